@@ -1402,3 +1402,40 @@ TEST(LearnerEngine, ParametersAndBackgroundClauses)
         EXPECT_TRUE(learnt.text().contains(c.error)) << learnt.text().toStdString();
     }
 }
+
+namespace {
+
+// Pages of two bodies, a running head 200 to 235 wide, a page number 50 to 53 wide beside an
+// ornament (a picture) 55 to 57 wide, and a speck of text at the foot; all but the bodies 10
+// high.
+QString HeadsNumbersAndOrnaments()
+{
+    QList<QStringList> pages;
+    for (int i = 0; i < 8; ++i)
+        pages << QStringList{QStringLiteral("body %1 %2 text y_rel_centre=500").arg(300 + 10 * i).arg(50 + i),
+                             QStringLiteral("body %1 %2 text y_rel_centre=700").arg(320 + 10 * i).arg(80 + i),
+                             QStringLiteral("head %1 10 text y_rel_centre=20").arg(200 + 5 * i),
+                             QStringLiteral("pagenumber %1 10 text y_rel_centre=20").arg(50 + i % 4),
+                             QStringLiteral("none %1 10 graphic y_rel_centre=20").arg(55 + i % 3),
+                             QStringLiteral("none %1 10 text y_rel_centre=950").arg(8 + i % 3)};
+    return AreasOfSizes(pages, {"body", "pagenumber", "head"});
+}
+
+}  // namespace
+
+TEST(LearnerEngine, BoundsLearntFromAFewAreasLeaveRoomBeyondTheWidestAndNarrowestTaught)
+{
+    const Naxo::Result learnt = LearnText(HeadsNumbersAndOrnaments());
+    // Another book's page: a page number 56 wide (a digit more than the widest taught, and the
+    // nearest text area of another label is a head of 200), a running head 150 wide (narrower
+    // than any taught, far wider than any speck), an ornament, a speck and a body.
+    const QString page = AreasOfSizes({{"none 56 10 text y_rel_centre=20", "none 150 10 text y_rel_centre=20",
+                                        "none 56 10 graphic y_rel_centre=20", "none 9 10 text y_rel_centre=950",
+                                        "none 330 60 text y_rel_centre=500"}},
+                                      {"body", "pagenumber", "head"});
+    EXPECT_EQ(LabelsOfAreas(learnt, page), QStringList({"pagenumber(2)=.true", "head(3)=.true", "body(6)=.true"}))
+        << learnt.ruleText.toStdString();
+    // An area as far from the taught numbers as the heads are is no page number.
+    const QString wide = AreasOfSizes({{"none 110 10 text y_rel_centre=20"}}, {"body", "pagenumber", "head"});
+    EXPECT_FALSE(LabelsOfAreas(learnt, wide).contains("pagenumber(2)=.true")) << learnt.ruleText.toStdString();
+}

@@ -31,6 +31,17 @@ constexpr double kLeastCommonestGap = 0.1;
 // a few units lie within the body of another book, where their type and pitch still tell them.
 constexpr double kLeastPlaceGap = kLeastCommonestGap;
 
+// The room a bound learnt from the values [low, high] of the areas a clause was taught leaves
+// beyond the extreme it bounds: half their spread, and at least a tenth of the extreme, as the
+// next volume's three-digit page numbers are a digit wider than the widest taught.
+constexpr double kRoomOfSpread = 0.5;
+constexpr double kRoomOfExtreme = 0.1;
+
+double RoomBeyond(double low, double high, bool above)
+{
+    return std::max(kRoomOfSpread * (high - low), kRoomOfExtreme * std::fabs(above ? high : low));
+}
+
 // The fact a page description gives an area of two rows of type or more: the distance from
 // one row to the next.
 constexpr const char* kLinePitch = "line_pitch";
@@ -321,6 +332,7 @@ private:
             Prune(c, body);
             Characterise(c, body);
             if (m_training.IsLabel(c) && !noRole) {
+                LeaveRoom(c, body);
                 KeepToSize(c, body);
                 KeepToRowsOfTheirSize(c, body);
                 KeepToTypeOfTheirSize(c, body);
@@ -422,7 +434,9 @@ private:
             for (size_t c = 0; c < m_training.concepts.size(); ++c) {
                 const Concept& label = m_training.concepts[c];
                 if (!ownMake || !m_training.IsLabel(label) || CoversPositive(label, clause.body)) continue;
-                ahead.emplace_back(&m_falseLabels[c], clause);
+                LearntClause held = clause;
+                held.body = HeldOff(noRole, label, clause.body);
+                ahead.emplace_back(&m_falseLabels[c], std::move(held));
                 aheadOfMost = aheadOfMost || &label == m_mostAreas;
             }
             if (m_defaultLabel && !aheadOfMost) rules.emplace_back(&noRole, std::move(clause));
@@ -438,6 +452,103 @@ private:
             return literal.args.size() == 1 && literal.args.front() == Rules::VariableSlot(0) &&
                    !TellsWhere(m_training.predicates[size_t(literal.predicate)].name);
         });
+    }
+
+    // The values the training pages give the label's areas for a numeric fact of one area, as
+    // [low, high]; none where no area of the label has it.
+    std::optional<std::pair<double, double>> LabelValues(const Concept& label, int predicate)
+    {
+        std::optional<std::pair<double, double>> values;
+        for (const auto& [world, target] : m_training.targets) {
+            if (m_training.symbols.OfName(target.predicate) != label.predicateName ||
+                int(target.arguments.size()) != label.arity || m_training.symbols.Of(target.value) != label.value)
+                continue;
+            Example area;
+            area.world = world;
+            area.args = {m_training.symbols.Of(target.arguments[0])};
+            const int value = NominalValue(area, predicate, 0);
+            if (value == kNone || !m_training.symbols.IsNumber(value)) continue;
+            const double v = m_training.symbols.Number(value);
+            values = values ? std::pair{std::min(values->first, v), std::max(values->second, v)} : std::pair{v, v};
+        }
+        return values;
+    }
+
+    // The body of a clause of no role as it may answer the label false: each numeric bound
+    // beyond which all the label's areas lie is drawn back to halfway between the areas of no
+    // role it covers and the nearest of the label's. The clause's bounds were set against the
+    // default label's areas; that it holds for none of this label's does not show that an area
+    // a little short of them is none of the label's.
+    std::vector<Lit> HeldOff(const Concept& noRole, const Concept& label, std::vector<Lit> body)
+    {
+        const std::vector<Lit> whole = body;
+        for (Lit& literal : body) {
+            if (literal.value.kind != Slot::Kind::Interval || literal.args.size() != 1) continue;
+            const auto ofLabel = LabelValues(label, literal.predicate);
+            if (!ofLabel) continue;
+            const auto [low, high] = *ofLabel;
+            double least = std::numeric_limits<double>::infinity(), most = -least;
+            for (const Example& e : m_examples) {
+                if (!e.positive || !Covers(noRole, whole, e, true)) continue;
+                const int value = NominalValue(e, literal.predicate, 0);
+                if (value == kNone || !m_training.symbols.IsNumber(value)) continue;
+                least = std::min(least, m_training.symbols.Number(value));
+                most = std::max(most, m_training.symbols.Number(value));
+            }
+            if (least > most) continue;
+            if (literal.value.high < low && most < low)
+                literal.value.high = std::min(literal.value.high, ThresholdBetween(most, low, true));
+            if (literal.value.low > high && least > high)
+                literal.value.low = std::max(literal.value.low, ThresholdBetween(least, high, true));
+        }
+        return body;
+    }
+
+    // Widens each bound of a label clause on a size or position of the area past the extreme
+    // of the areas it covers by the room RoomBeyond leaves, up to halfway to the nearest
+    // negative example the widened clause would take: a bound at the taught extremes leaves
+    // the next volume's wider page numbers to the body. Ranks are counts and stay.
+    void LeaveRoom(const Concept& c, std::vector<Lit>& body)
+    {
+        for (Lit& literal : body) {
+            const Predicate& predicate = m_training.predicates[size_t(literal.predicate)];
+            if (literal.value.kind != Slot::Kind::Interval || literal.args.size() != 1 ||
+                literal.args.front() != Rules::VariableSlot(0) || predicate.name.endsWith(QLatin1String("_rank")))
+                continue;
+            const auto valueOf = [&](const Example& e) {
+                const int value = NominalValue(e, literal.predicate, 0);
+                return value == kNone || !m_training.symbols.IsNumber(value)
+                           ? std::optional<double>()
+                           : std::optional<double>(m_training.symbols.Number(value));
+            };
+            double low = std::numeric_limits<double>::infinity(), high = -low;
+            for (const Example& e : m_examples)
+                if (e.positive && Covers(c, body, e, true))
+                    if (const auto v = valueOf(e)) {
+                        low = std::min(low, *v);
+                        high = std::max(high, *v);
+                    }
+            if (low > high) continue;
+            for (const bool above : {true, false}) {
+                double& bound = above ? literal.value.high : literal.value.low;
+                const double edge = above ? predicate.DomainHigh() : predicate.DomainLow();
+                const double extreme = above ? high : low;
+                const double room = RoomBeyond(low, high, above);
+                const double wanted = above ? extreme + room : extreme - room;
+                if (bound == edge || (above ? wanted <= bound : wanted >= bound)) continue;
+                // The negatives the clause takes with this side open, beyond the bound.
+                const double kept = bound;
+                bound = edge;
+                double nearest = edge;
+                for (const Example& e : m_examples)
+                    if (!e.positive && Covers(c, body, e, false))
+                        if (const auto v = valueOf(e); v && (above ? *v > kept : *v < kept))
+                            nearest = above ? std::min(nearest, *v) : std::max(nearest, *v);
+                bound = above ? std::min(wanted, nearest == edge ? wanted : ThresholdBetween(extreme, nearest))
+                              : std::max(wanted, nearest == edge ? wanted : ThresholdBetween(extreme, nearest));
+                bound = above ? std::max(bound, kept) : std::min(bound, kept);
+            }
+        }
     }
 
     // Whether the body holds for some area the training pages give the label.
