@@ -20,10 +20,12 @@ function(veltra_library)
   endif()
 endfunction()
 
-# veltra_test_folder(<folder> LINKS <targets...>)
-# One GoogleTest executable per test folder; every TEST becomes a ctest entry.
+# veltra_test_folder(<folder> LINKS <targets...> [SHARED <suite...>])
+# One GoogleTest executable per test folder; every TEST becomes a ctest entry, but the tests
+# of a SHARED suite run as one entry named after the suite, in one process, so that they
+# share the heavy work they have in common; it reserves the processors their threads use.
 function(veltra_test_folder folder)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;SHARED" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -37,8 +39,19 @@ function(veltra_test_folder folder)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(${target} PRIVATE -no-pie)
   endif()
+  set(apart "")
+  foreach(suite IN LISTS ARG_SHARED)
+    add_test(NAME ${suite} COMMAND ${target} --gtest_filter=${suite}.*)
+    set_tests_properties(${suite} PROPERTIES LABELS ${folder} PROCESSORS ${VELTRA_SHARED_TEST_THREADS})
+    string(APPEND apart ":${suite}.*")
+  endforeach()
+  if(apart)
+    string(SUBSTRING "${apart}" 1 -1 apart)
+    set(apart TEST_FILTER -${apart})
+  endif()
   # One value per property only: the discovery flattens lists.
   gtest_discover_tests(${target}
+    ${apart}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${folder})

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds with the sanitizers and runs the whole test suite on the
-# embedded SQLite database, then the store's tests again through the ODBC driver manager:
-# on a SQLite file and on a PostgreSQL server that this script starts on loopback; then
-# bounded runs of the fuzzers.
+# embedded SQLite database; then bounded runs of the fuzzers, and beside the longest of them
+# the store's tests again through the ODBC driver manager: on a SQLite file and on a
+# PostgreSQL server that this script starts on loopback.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -48,10 +48,9 @@ start_fuzzer() {
   fuzz_names+=("$name")
 }
 # In the background from the start: the fuzzers' build (clang, everything instrumented) at a
-# lower priority, on the cores the sanitizer build and then the suites leave idle; then, once
-# the gate opens after the suites, the fuzzers side by side at full priority (beside the
-# store's runs they would slow its tests, whose setup program runs may take 30 s at most).
-# One line per fuzzer goes to $fuzz_results: its name, then passed or FAILED.
+# lower priority, on the cores the sanitizer build and then the suite leaves idle; then, once
+# the gate opens after the suite, the fuzzers side by side at full priority, a core each.
+# One line per fuzzer goes to $fuzz_results as it ends: its name, then passed or FAILED.
 fuzz_in_background() {
   if ! nice -n 10 bash -c "cmake -S . -B '$fuzz' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELTRA_FUZZ=ON -DVELTRA_BUILD_TESTS=OFF \
@@ -70,17 +69,25 @@ fuzz_in_background() {
   for name in "${fuzzers[@]}"; do
     start_fuzzer "$name" "${fuzz_seconds_of[$name]}" "tests/data/fuzz/${fuzz_seeds_of[$name]}"
   done
-  local i
-  for i in "${!fuzz_pids[@]}"; do
-    if wait "${fuzz_pids[$i]}"; then
-      echo "${fuzz_names[$i]} passed" >> "$fuzz_results"
+  local -A running
+  local i ended
+  for i in "${!fuzz_pids[@]}"; do running[${fuzz_pids[$i]}]="${fuzz_names[$i]}"; done
+  while [ ${#running[@]} -gt 0 ]; do
+    if wait -n -p ended "${!running[@]}"; then
+      echo "${running[$ended]} passed" >> "$fuzz_results"
     else
-      echo "${fuzz_names[$i]} FAILED" >> "$fuzz_results"
+      echo "${running[$ended]} FAILED" >> "$fuzz_results"
     fi
+    unset "running[$ended]"
   done
 }
 fuzz_in_background &
 fuzz_pid=$!
+
+# The PostgreSQL server for the store's last run starts while the build runs.
+source scripts/test-postgres.sh
+trap 'stop_test_postgres; rm -f "$fuzz_gate"' EXIT
+start_test_postgres
 
 # What the tests run; the benchmarks are built beside the tests at a lower priority, and a
 # benchmark that no longer builds still fails the run.
@@ -106,27 +113,34 @@ VELTRA_ODBC_PG_DRIVER="$(odbc_driver odbc-postgresql psqlodbcw.so)"
 
 failed=()
 skips="$(mktemp)"
+# run_suite <name> <parallel tests> [ctest options...]
 run_suite() {
-  local name="$1"; shift
+  local name="$1" parallel="$2"; shift 2
   echo "=== $name (at ${SECONDS} s)"
   local log
   log="$(mktemp)"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "$@" 2>&1 | tee "$log" || true
+  ctest --test-dir "$build" --output-on-failure -j "$parallel" --timeout 300 "$@" 2>&1 | tee "$log" || true
   grep '(Skipped)' "$log" | sed "s/^/  [$name] /" >> "$skips" || true
   grep -q '^100% tests passed' "$log" || failed+=("$name")
   rm -f "$log"
 }
 
-run_suite "all tests (SQLite)"
-VELTRA_TEST_DB=odbc-sqlite run_suite "store tests (SQLite through ODBC)" -L store
+run_suite "all tests (SQLite)" "$jobs"
 
-source scripts/test-postgres.sh
-trap 'stop_test_postgres; rm -f "$fuzz_gate"' EXIT
-start_test_postgres
-VELTRA_TEST_DB=odbc-pg run_suite "store tests (PostgreSQL through ODBC)" -L store
-
+# The fuzzers run a core each; the store's runs take the cores the shorter ones leave, beside
+# the two longest, so that no test of theirs waits for a core.
 echo "=== fuzzers (at ${SECONDS} s)"
 touch "$fuzz_gate"
+fuzzers_beside=2
+while kill -0 "$fuzz_pid" 2>/dev/null &&
+      [ "$(wc -l < "$fuzz_results")" -lt $((${#fuzzers[@]} - fuzzers_beside)) ]; do
+  sleep 1
+done
+store_jobs=$((jobs > fuzzers_beside + 1 ? jobs - fuzzers_beside : 1))
+VELTRA_TEST_DB=odbc-sqlite run_suite "store tests (SQLite through ODBC)" "$store_jobs" -L store
+VELTRA_TEST_DB=odbc-pg run_suite "store tests (PostgreSQL through ODBC)" "$store_jobs" -L store
+
+echo "=== fuzzers' end (at ${SECONDS} s)"
 wait "$fuzz_pid" || true
 if grep -q '^build FAILED' "$fuzz_results"; then
   cat "$fuzz_build_log"

@@ -12,7 +12,9 @@
 #include "tests/common/SharedDefaultTree.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/layout/AnalysisFixtures.h"
+#include "tests/pipeline/AnalysedLayouts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -247,14 +249,19 @@ std::vector<Region> ReadRegions(const QString& path)
 
 // The page analysed as Analyze Layout does, its blocks typed by their shape, under the
 // region-cuts mark.
-void AnalyzeBookPage(const CPageImage& page, int cuts, CLayout& layout)
+Status AnalyzeShapeTyped(const CPageImage& page, int cuts, CLayout& layout)
 {
     ShapeTyper typer;
     PageAnalysis::CNoCorrection rules;
     PageAnalysis::PageAnalysisResult result;
     Problems problems;
     layout.SetRegionCuts(cuts);
-    ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+    return PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems);
+}
+
+void AnalyzeBookPage(const CPageImage& page, int cuts, CLayout& layout)
+{
+    ASSERT_TRUE(AnalyzeShapeTyped(page, cuts, layout).ok());
 }
 
 // The default tree, learnt from the installation's blocks as the setup learns it, copied into
@@ -268,9 +275,10 @@ void LearnDefaultTree(const QTemporaryDir& work, CTrainingSetup& settings)
     settings.none = 1;
 }
 
-// The page analysed as Analyze Layout does with the tree of `settings`, under the mark.
-void AnalyzeWithTree(const CPageImage& page, int cuts, const QTemporaryDir& work, const CTrainingSetup& settings,
-                     CLayout& layout)
+// The page analysed as Analyze Layout does with the tree of `settings`, under the mark; the
+// typer's files go to `work`.
+Status AnalyzeTreeTyped(const CPageImage& page, int cuts, const QTemporaryDir& work, const CTrainingSetup& settings,
+                        CLayout& layout)
 {
     const QString names = TestEnvironment::BlockDefaultsDir() + "/Names";
     PageAnalysis::CDecisionTreeTyper typer(work.filePath("page"), names, settings);
@@ -278,7 +286,45 @@ void AnalyzeWithTree(const CPageImage& page, int cuts, const QTemporaryDir& work
     PageAnalysis::PageAnalysisResult result;
     Problems problems;
     layout.SetRegionCuts(cuts);
-    ASSERT_TRUE(PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems).ok());
+    return PageAnalysis::AnalyzePage(page, layout, typer, rules, result, problems);
+}
+
+void AnalyzeWithTree(const CPageImage& page, int cuts, const QTemporaryDir& work, const CTrainingSetup& settings,
+                     CLayout& layout)
+{
+    ASSERT_TRUE(AnalyzeTreeTyped(page, cuts, work, settings, layout).ok());
+}
+
+// The analysis of the page file under the mark, shared by the whole run (AnalysedLayouts):
+// its blocks typed by their shape, or, given `settings`, by their tree.
+AnalysedLayouts::Job AnalysisJob(const QString& path, int cuts, const CTrainingSetup* settings = nullptr)
+{
+    if (!settings) {
+        return {QStringLiteral("shape %1 %2").arg(cuts).arg(path), [path, cuts](CLayout& layout) {
+                    CPageImage page;
+                    const Status loaded = page.Load(path);
+                    return loaded.ok() ? AnalyzeShapeTyped(page, cuts, layout) : loaded;
+                }};
+    }
+    QFile tree(settings->treeFilePath);
+    const QByteArray treeHash = tree.open(QIODevice::ReadOnly)
+                                    ? QCryptographicHash::hash(tree.readAll(), QCryptographicHash::Sha256).toHex()
+                                    : QByteArray("unreadable ") + settings->treeFilePath.toUtf8();
+    const QString key = QStringLiteral("tree %1 %2 %3 %4 %5 %6 %7")
+                            .arg(QString::fromLatin1(treeHash))
+                            .arg(settings->pruning)
+                            .arg(settings->unpruning)
+                            .arg(settings->none)
+                            .arg(settings->test)
+                            .arg(cuts)
+                            .arg(path);
+    return {key, [path, cuts, setup = *settings](CLayout& layout) {
+                CPageImage page;
+                const Status loaded = page.Load(path);
+                if (!loaded.ok()) return loaded;
+                const QTemporaryDir work;  // the typer's files, apart from the other analyses'
+                return AnalyzeTreeTyped(page, cuts, work, setup, layout);
+            }};
 }
 
 // The type of the layout's basic block of exactly that box, or -1 when it has none.
@@ -349,17 +395,32 @@ void ExpectNoRegionLost(const std::vector<Region>& regions, const CLayout& befor
         }
 }
 
-// Each book page, loaded, handed to `visit` with its name and its regions.
-template <typename Visit> void ForEachBookPage(Visit visit)
+// Each book page handed to `visit` with its name, its regions and its layouts by mark, under
+// each of `marks`: its blocks typed by their shape, or, given `settings`, by their tree. The
+// analyses are shared by the whole run and those still missing run side by side.
+template <typename Visit>
+void ForEachAnalysedBookPage(const std::vector<int>& marks, const CTrainingSetup* settings, Visit visit)
 {
     const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
     const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
     ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
+    std::vector<AnalysedLayouts::Job> jobs;
+    for (const QString& name : pages)
+        for (const int cuts : marks) jobs.push_back(AnalysisJob(books.filePath(name), cuts, settings));
+    AnalysedLayouts::Ensure(jobs);
+    size_t job = 0;
     for (const QString& name : pages) {
         SCOPED_TRACE(qPrintable(name));
-        CPageImage page;
-        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
-        visit(name, page, ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones")));
+        std::map<int, const CLayout*> layouts;
+        bool analysed = true;
+        for (const int cuts : marks) {
+            Status status;
+            layouts[cuts] = &AnalysedLayouts::Get(jobs[job++].key, status);
+            EXPECT_TRUE(status.ok()) << "mark " << cuts << ": " << qPrintable(status.text());
+            analysed = analysed && status.ok();
+        }
+        if (analysed)
+            visit(name, ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones")), layouts);
     }
 }
 
@@ -367,13 +428,14 @@ template <typename Visit> void ForEachBookPage(Visit visit)
 // newer loses no region, and `compare` checks the rest.
 template <typename Compare> void CompareMarksOnBookPages(int newer, int earlier, Compare compare)
 {
-    ForEachBookPage([&](const QString&, const CPageImage& page, const std::vector<Region>& regions) {
-        CLayout newest, before;
-        AnalyzeBookPage(page, newer, newest);
-        AnalyzeBookPage(page, earlier, before);
-        ExpectNoRegionLost(regions, before, newest);
-        compare(regions, before, newest);
-    });
+    ForEachAnalysedBookPage(
+        {newer, earlier}, nullptr,
+        [&](const QString&, const std::vector<Region>& regions, const std::map<int, const CLayout*>& layouts) {
+            const CLayout& newest = *layouts.at(newer);
+            const CLayout& before = *layouts.at(earlier);
+            ExpectNoRegionLost(regions, before, newest);
+            compare(regions, before, newest);
+        });
 }
 
 // The paragraphs of the book pages lying in one area with the other paragraphs of their text
@@ -413,17 +475,11 @@ void ExpectNoParagraphParted(int newer, int earlier, Together together)
 // height), whole.
 TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
 {
-    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
-    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << qPrintable(books.path());
     int pageNumbers = 0, pageNumbersApart = 0, runningHeads = 0;
-    for (const QString& name : pages) {
-        SCOPED_TRACE(qPrintable(name));
-        CPageImage page;
-        ASSERT_TRUE(page.Load(books.filePath(name)).ok());
-        CLayout layout;
-        AnalyzeBookPage(page, StoredRules::NewestMark(), layout);
-        const std::vector<Region> regions = ReadRegions(books.filePath(QFileInfo(name).completeBaseName() + ".zones"));
+    const int newest = StoredRules::NewestMark();
+    ForEachAnalysedBookPage({newest}, nullptr, [&](const QString&, const std::vector<Region>& regions,
+                                                   const std::map<int, const CLayout*>& layouts) {
+        const CLayout& layout = *layouts.at(newest);
         ASSERT_FALSE(regions.empty());
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
             const Rect area = layout.GetBlock(kLevelFrame2, i)->GetRect();
@@ -446,7 +502,7 @@ TEST(RealBookPages, Frame2AreasKeepRunningHeadsPageNumbersAndFootnotesApart)
             ++pageNumbers;
             if (HasAreaOfItsOwn(layout, r.rect)) ++pageNumbersApart;
         }
-    }
+    });
     EXPECT_GE(2 * pageNumbersApart, pageNumbers) << pageNumbersApart << " of " << pageNumbers;
     EXPECT_EQ(runningHeads, 8) << "running heads in the regions";
 }
@@ -725,7 +781,9 @@ TEST(RealBookPages, APlateTakenForTextIsAnImageAndTextTakenForAPictureIsText)
     LearnDefaultTree(work, settings);
 
     std::map<QString, int> textRetyped;  // by page, the blocks of text regions typed text by their ink
-    ForEachBookPage([&](const QString& name, const CPageImage& page, const std::vector<Region>& regions) {
+    const std::vector<int> marks{kCutsPitchPerRow, kCutsPicturesBeyondText, kCutsPicturesByTheirInk};
+    ForEachAnalysedBookPage(marks, &settings, [&](const QString& name, const std::vector<Region>& regions,
+                                                  const std::map<int, const CLayout*>& layouts) {
         // At least 60 % of the block in one region of the kind.
         const auto mostlyIn = [&regions](const Rect& block, auto kindIs) {
             return std::any_of(regions.begin(), regions.end(), [&](const Region& r) {
@@ -744,9 +802,8 @@ TEST(RealBookPages, APlateTakenForTextIsAnImageAndTextTakenForAPictureIsText)
         const auto picture = [](const QString& kind) { return kind.startsWith("Image") || kind.startsWith("Graphic"); };
         std::map<int, std::vector<int>> types;  // by mark, the basic blocks' types
         std::vector<Rect> rects;                // the basic blocks, the same under every mark
-        for (const int cuts : {kCutsPitchPerRow, kCutsPicturesBeyondText, kCutsPicturesByTheirInk}) {
-            CLayout layout;
-            AnalyzeWithTree(page, cuts, work, settings, layout);
+        for (const int cuts : marks) {
+            const CLayout& layout = *layouts.at(cuts);
             rects.clear();
             for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
                 types[cuts].push_back(layout.GetBlock(kLevelBasicBlocks, i)->GetType());
@@ -1059,7 +1116,9 @@ TEST(RealBookPages, InkLessThanAPicturesPieceIsNoPicture)
     CTrainingSetup settings;
     LearnDefaultTree(work, settings);
     std::map<int, int> falsePictures;  // by mark
-    ForEachBookPage([&](const QString&, const CPageImage& page, const std::vector<Region>& regions) {
+    const std::vector<int> marks{kCutsWordSpaceChannelsUncut, kCutsPicturesOfTypeSize};
+    ForEachAnalysedBookPage(marks, &settings, [&](const QString&, const std::vector<Region>& regions,
+                                                  const std::map<int, const CLayout*>& layouts) {
         std::vector<Rect> pictures;
         for (const Region& r : regions)
             if (r.kind.startsWith("Image") || r.kind.startsWith("Graphic")) pictures.push_back(r.rect);
@@ -1068,11 +1127,9 @@ TEST(RealBookPages, InkLessThanAPicturesPieceIsNoPicture)
             for (const Rect& p : pictures) inside += Rect::OverlapArea(box, p);
             return inside;
         };
-        std::map<int, CLayout> layouts;
         std::map<int, std::vector<Rect>> found;  // by mark, the picture regions matched
-        for (const int cuts : {static_cast<int>(kCutsWordSpaceChannelsUncut), static_cast<int>(kCutsPicturesOfTypeSize)}) {
-            CLayout& layout = layouts[cuts];
-            AnalyzeWithTree(page, cuts, work, settings, layout);
+        for (const int cuts : marks) {
+            const CLayout& layout = *layouts.at(cuts);
             for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
                 const CBlock& area = *layout.GetBlock(kLevelFrame2, i);
                 if (!IsPictureType(area.GetType())) continue;
@@ -1085,8 +1142,8 @@ TEST(RealBookPages, InkLessThanAPicturesPieceIsNoPicture)
             EXPECT_NE(std::find(found[kCutsPicturesOfTypeSize].begin(), found[kCutsPicturesOfTypeSize].end(), p),
                       found[kCutsPicturesOfTypeSize].end())
                 << "picture at " << p.left << "," << p.top;
-        const CLayout& before = layouts[kCutsWordSpaceChannelsUncut];
-        const CLayout& newest = layouts[kCutsPicturesOfTypeSize];
+        const CLayout& before = *layouts.at(kCutsWordSpaceChannelsUncut);
+        const CLayout& newest = *layouts.at(kCutsPicturesOfTypeSize);
         ASSERT_EQ(before.GetBlockCount(kLevelBasicBlocks), newest.GetBlockCount(kLevelBasicBlocks));
         for (int i = 0; i < newest.GetBlockCount(kLevelBasicBlocks); ++i) {
             const CBlock& block = *newest.GetBlock(kLevelBasicBlocks, i);
