@@ -7,7 +7,6 @@
 #include "shell/Commands.h"
 #include "shell/HelpBook.h"
 #include "shell/HelpWindow.h"
-#include "shell/LayoutView.h"
 #include "shell/LockKeyState.h"
 #include "shell/PageViews.h"
 #include "shell/ProgressWindow.h"
@@ -556,8 +555,7 @@ void CMainFrame::ReplaceView(ViewMode mode)
                 [this, page](int subMenu, const QPoint& at) { ShowPagePopup(*this, *page, subMenu, at); });
     }
     if (old) {
-        // Its toolbar goes at once, with the view.
-        if (auto* layoutView = qobject_cast<CLayoutView*>(old)) layoutView->SetToolBarVisible(false);
+        if (auto* previous = qobject_cast<CTiffView*>(old)) previous->LeaveWindow();
         old->hide();
         old->deleteLater();
     }
