@@ -9,6 +9,7 @@
 #include "store/UserManager.h"
 #include "tests/common/StoredNames.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,7 @@ namespace DescriptionFixtures {
 
 inline const QString kUser = QStringLiteral("anna");
 
-inline QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
+using TestEnvironment::ReadBytes;
 
 // The expected file's bytes as they must stand on disk.
 inline QByteArray ExpectedOnDisk(const QString& name)

@@ -306,7 +306,7 @@ QStringList ClassifierFiles(const QString& root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files << path + QLatin1Char('=') + QString::fromLatin1(blocktest::ReadFile(path).toBase64());
+        files << path + QLatin1Char('=') + QString::fromLatin1(TestEnvironment::ReadBytes(path).toBase64());
     }
     files.sort();
     return files;

@@ -43,11 +43,7 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestEnvironment::ReadBytes;
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {

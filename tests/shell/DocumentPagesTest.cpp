@@ -185,12 +185,6 @@ protected:
         layout.SetBlockCount(level, n + 1);
     }
 
-    static QByteArray ReadAll(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     // Opens user1's two-page document "duo" and turns its first page by 5 degrees; the scan's
     // path and bytes as they were are kept in m_scan and m_scanBytes.
     void OpenRotatedPage()
@@ -198,7 +192,7 @@ protected:
         Start("user1");
         StoreDocument("user1", "duo", 2, {});
         m_scan = m_pages[0];
-        m_scanBytes = ReadAll(m_scan);
+        m_scanBytes = TestEnvironment::ReadBytes(m_scan);
         ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
         RotateBy("5");
     }
@@ -718,7 +712,7 @@ TEST_F(DocumentPages, ALayoutOfARotatedPageIsStoredWithTheRotatedPageAndTheScanS
     EXPECT_NE(kept, scan);
     EXPECT_TRUE(kept.startsWith(Paths::UserDocDir("user1"))) << kept.toStdString();
     EXPECT_EQ(CPaginaSet(db()).GetPageImage(CPaginaSet(db()).GetPageId("user1", "duo", 1)), kept);
-    EXPECT_EQ(ReadAll(scan), scanBytes);
+    EXPECT_EQ(TestEnvironment::ReadBytes(scan), scanBytes);
 
     EXPECT_TRUE(Commands().Run(Cmd::NextPage));
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
@@ -751,7 +745,7 @@ TEST_F(DocumentPages, YesToTheSaveQuestionOfARotatedPageKeepsItBesideTheScan)
         QStringLiteral("Save changes to page 1 of duo (%1)?").arg(QDir::toNativeSeparators(scan))))
         << m_prompt.texts()[0].toStdString();
     EXPECT_TRUE(m_prompt.texts()[0].contains("Doc folder")) << m_prompt.texts()[0].toStdString();
-    EXPECT_EQ(ReadAll(scan), scanBytes);
+    EXPECT_EQ(TestEnvironment::ReadBytes(scan), scanBytes);
     const QString kept = Doc().Navigation().GetPages()[0];
     EXPECT_TRUE(kept.startsWith(Paths::UserDocDir("user1"))) << kept.toStdString();
     EXPECT_EQ(CPaginaSet(db()).GetPageImage(CPaginaSet(db()).GetPageId("user1", "duo", 1)), kept);

@@ -231,11 +231,7 @@ namespace {
 TEST_F(Document, SaveImageWritesTiffOnlyOverATiffFile)
 {
     const QString png = MakePage("scan.png");
-    const QByteArray original = [&] {
-        QFile f(png);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+    const QByteArray original = TestEnvironment::ReadBytes(png);
     ASSERT_TRUE(Start("root", "s3cret", {png}));
     Doc().SetModifiedFlag(true);
     m_prompt.Queue(std::nullopt);  // the Save As chooser is cancelled
