@@ -371,7 +371,7 @@ int main(int argc, char** argv)
 
             // Open Document.
             double end = run(Cmd::FileOpen);
-            if (!doc.GetLayout()) throw DbError(QStringLiteral("the stored page was not opened"));
+            if (!doc.Page().Layout()) throw DbError(QStringLiteral("the stored page was not opened"));
             open.latency.push_back(end - triggeredAt);
             open.still.push_back(lastStill);
             {
@@ -407,7 +407,7 @@ int main(int argc, char** argv)
             if (doc.Page().LayoutModified()) throw DbError(QStringLiteral("Save Layout did not save"));
             {
                 CLayout copy;
-                copy.CopyFrom(*doc.GetLayout());
+                copy.CopyFrom(*doc.Page().Layout());
                 const double start = WallMs();
                 Must(CLayoutStore(Db::ThreadConnection()).Resave(copy));
                 save.work.push_back(WallMs() - start);
@@ -470,11 +470,11 @@ int main(int argc, char** argv)
                 thresholds.latency.push_back(watcher.dialogShown[QStringLiteral("131")] - triggeredAt);
                 analyze.latency.push_back(end - okAt);
                 analyze.still.push_back(lastStill);
-                if (!doc.GetLayout()) throw DbError(QStringLiteral("Analyze Layout made no layout"));
+                if (!doc.Page().Layout()) throw DbError(QStringLiteral("Analyze Layout made no layout"));
                 if (round == 0)
                     std::printf("page %d x %d pixels: %d basic blocks, %d frame2 areas\n",
-                                doc.GetLayout()->GetImageWidth(), doc.GetLayout()->GetImageLength(),
-                                doc.GetLayout()->GetBlockCount(0), doc.GetLayout()->GetBlockCount(4));
+                                doc.Page().Layout()->GetImageWidth(), doc.Page().Layout()->GetImageLength(),
+                                doc.Page().Layout()->GetBlockCount(0), doc.Page().Layout()->GetBlockCount(4));
 
                 // The same work alone on the turned page.
                 CPageImage image;
@@ -512,7 +512,7 @@ int main(int argc, char** argv)
 
             // Classify and Understand: the recogniser's run alone on a copy of the layout.
             auto recognise = [&](const LearningTask& task, const QString& rules, int pageNumber) {
-                CLayout& layout = *doc.GetLayout();
+                CLayout& layout = *doc.Page().Layout();
                 // The rule file the command writes from the database and removes after its run.
                 const QStringList chain = task.perClass ? QStringList{kClass} : QStringList{};
                 const QString ruleFile = Paths::TaskFilePath(task, TaskFile::Rules, kUser, chain);
@@ -534,7 +534,7 @@ int main(int argc, char** argv)
             classify.still.push_back(lastStill);
             classify.work.push_back(recognise(LearningTask::Classification(), kClassifRules, 0));
             // Whatever the rules found, the page is understood as an article.
-            doc.GetLayout()->SetDocumentClass(kClass);
+            doc.Page().Layout()->SetDocumentClass(kClass);
             end = run(Cmd::Understand);
             understand.latency.push_back(end - triggeredAt);
             understand.still.push_back(lastStill);
@@ -553,7 +553,7 @@ int main(int argc, char** argv)
                 ocr.still.push_back(lastStill);
                 // Read alone once the program has let the engine go, so the engine starts
                 // as cold as the command found it.
-                ocrLayout.CopyFrom(*doc.GetLayout());
+                ocrLayout.CopyFrom(*doc.Page().Layout());
             }
 
             // Generate XML: the stored layout rendered, its picture areas cut out as JPEG.

@@ -211,7 +211,7 @@ int main(int argc, char** argv)
                 program->GetMainFrame()->repaint();
                 QApplication::processEvents();
             });
-            const CLayout* shown = program->GetDocument()->GetLayout();
+            const CLayout* shown = program->GetDocument()->Page().Layout();
             if (!shown || shown->GetBlockCount(0) != blocks)
                 throw DbError(QStringLiteral("the first page was not shown with its layout"));
 

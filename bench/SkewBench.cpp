@@ -13,6 +13,7 @@
 //
 // Angles in degrees, positive = text lines descend to the right.
 #include "LeptonicaPage.h"
+#include "PageFiles.h"
 #include "layout/Histogram.h"
 #include "layout/PageImage.h"
 #include "pipeline/PageAnalysis.h"
@@ -31,24 +32,6 @@
 #include <vector>
 
 namespace {
-
-QStringList PagesOf(const QStringList& arguments)
-{
-    QStringList pages;
-    for (const QString& argument : arguments) {
-        const QFileInfo info(argument);
-        if (!info.isDir()) {
-            pages << info.absoluteFilePath();
-            continue;
-        }
-        QDir dir(info.absoluteFilePath());
-        for (const QString& name : dir.entryList({"*.tif", "*.tiff", "*.png"}, QDir::Files, QDir::Name))
-            pages << dir.filePath(name);
-        for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            pages << PagesOf({dir.filePath(sub)});
-    }
-    return pages;
-}
 
 double Median(std::vector<double> values)
 {
@@ -171,7 +154,7 @@ int main(int argc, char** argv)
     }
     if (arguments.isEmpty())
         arguments << QStringLiteral(VELTRA_DATA_DIR "/pages") << QStringLiteral(VELTRA_DATA_DIR "/structure-gt");
-    const QStringList pages = PagesOf(arguments);
+    const QStringList pages = PagesOf(arguments, {"*.tif", "*.tiff", "*.png"});
     if (pages.isEmpty()) {
         std::fprintf(stderr, "no page images found\n");
         return 2;

@@ -32,6 +32,7 @@
 // after the stages whose results it needs, keeping its results in PageRun. The "chain"
 // column times the whole analysis of a loaded page at once (PageAnalysis::AnalyzePage).
 #include "LeptonicaPage.h"
+#include "PageFiles.h"
 #include "classifier/BlockClassifier.h"
 #include "classifier/TreeCache.h"
 #include "layout/Block.h"
@@ -384,24 +385,6 @@ void DumpPage(QTextStream& out, const PageRun& run)
     }
 }
 
-QStringList PagesOf(const QStringList& arguments)
-{
-    static const QStringList kImages{"*.tif", "*.tiff", "*.png", "*.bmp", "*.jpg", "*.gif", "*.pcx"};
-    QStringList pages;
-    for (const QString& argument : arguments) {
-        const QFileInfo info(argument);
-        if (!info.isDir()) {
-            pages << info.absoluteFilePath();
-            continue;
-        }
-        QDir dir(info.absoluteFilePath());
-        for (const QString& name : dir.entryList(kImages, QDir::Files, QDir::Name)) pages << dir.filePath(name);
-        for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            pages << PagesOf({dir.filePath(sub)});
-    }
-    return pages;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -485,7 +468,7 @@ int main(int argc, char** argv)
     QTextStream dump(&dumpFile);
     setMsgSeverity(L_SEVERITY_NONE);
     if (arguments.isEmpty()) arguments << QStringLiteral(VELTRA_DEFAULT_PAGES);
-    const QStringList pages = PagesOf(arguments);
+    const QStringList pages = PagesOf(arguments, {"*.tif", "*.tiff", "*.png", "*.bmp", "*.jpg", "*.gif", "*.pcx"});
     if (pages.isEmpty()) {
         std::fprintf(stderr, "no page images found\n");
         return 2;

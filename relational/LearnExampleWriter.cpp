@@ -15,28 +15,16 @@ namespace DL = DescriptionTexts;
 WriteResult CLearnExampleWriter::WriteExample(QString name, CLayout& layout, const LearningTask& task, int pageNumber,
                                               int pageCount)
 {
-    if (!task.perPage) return WriteResult::Failed(PageDescription::NotAPageTask(task));
     PageDescription::PageObject page;
     page.name = name.toLower();
-    page.task = &task;
-    page.documentClass = ClassLabelName::FromStoreIfAny(layout.GetDocumentClass());
-    page.pageNumber = pageNumber;
-    page.pageCount = pageCount;
-    const bool understanding = page.task->perClass;
-
     QStringList chain;
-    QList<ClassLabelName> classes;
-    if (understanding) {
-        if (!page.documentClass) return WriteResult::Failed(PageDescription::NoDocumentClass());
-        if (auto found = LearnerFiles::ClassChain(m_user, *page.documentClass, chain); !found) return found;
-        if (auto read = LearnerFiles::ClassLabels(m_user, *page.documentClass, page.classLabels); !read) return read;
-    }
+    if (auto made = LearnerFiles::PageObjectOf(m_user, layout, task, pageNumber, pageCount, page, chain); !made)
+        return made;
+    const bool understanding = page.task->perClass;
     const QString trainFile = Paths::TaskFilePath(*page.task, TaskFile::Training, m_user, chain);
     const bool newFile = !QFileInfo::exists(trainFile);
-    if (newFile && !understanding) {
-        if (auto read = LearnerFiles::UserClasses(m_user, classes); !read) return read;
-    }
-    if (auto checked = PageDescription::CheckNames(layout, page, classes); !checked) return checked;
+    QList<ClassLabelName> classes;
+    if (auto checked = LearnerFiles::CheckPageNames(m_user, layout, page, newFile, classes); !checked) return checked;
 
     const QString object = PageDescription::ObjectText(layout, page);
     if (!newFile) return LearnerFiles::Append(trainFile, object);

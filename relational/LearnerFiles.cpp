@@ -1,10 +1,12 @@
 #include "relational/LearnerFiles.h"
 
+#include "layout/Layout.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "relational/DescriptionTexts.h"
+#include "relational/PageDescription.h"
 #include "store/ClassLabelHierarchy.h"
 #include "store/UserManager.h"
 
@@ -118,6 +120,29 @@ WriteResult ClassChain(const QString& login, const ClassLabelName& className, QS
         return WriteResult::Failed(
             QStringLiteral("The folder of the document class \"%1\" cannot be named.").arg(className.Stored()));
     return WriteResult::Ok();
+}
+
+WriteResult PageObjectOf(const QString& login, const CLayout& layout, const LearningTask& task, int pageNumber,
+                         int pageCount, PageDescription::PageObject& page, QStringList& chain)
+{
+    if (!task.perPage) return WriteResult::Failed(PageDescription::NotAPageTask(task));
+    page.task = &task;
+    page.documentClass = ClassLabelName::FromStoreIfAny(layout.GetDocumentClass());
+    page.pageNumber = pageNumber;
+    page.pageCount = pageCount;
+    if (!task.perClass) return WriteResult::Ok();
+    if (!page.documentClass) return WriteResult::Failed(PageDescription::NoDocumentClass());
+    if (auto found = ClassChain(login, *page.documentClass, chain); !found) return found;
+    return ClassLabels(login, *page.documentClass, page.classLabels);
+}
+
+WriteResult CheckPageNames(const QString& login, const CLayout& layout, const PageDescription::PageObject& page,
+                           bool withHeader, QList<ClassLabelName>& classes)
+{
+    if (withHeader && !page.task->perClass) {
+        if (auto read = UserClasses(login, classes); !read) return read;
+    }
+    return PageDescription::CheckNames(layout, page, classes);
 }
 
 }  // namespace LearnerFiles

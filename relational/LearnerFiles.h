@@ -11,6 +11,12 @@
 #include <QStringList>
 #include <functional>
 
+class CLayout;
+struct LearningTask;
+namespace PageDescription {
+struct PageObject;
+}
+
 namespace LearnerFiles {
 
 // Creates or replaces the file with the text (CR LF line ends).
@@ -38,5 +44,17 @@ WriteResult ClassLabels(const QString& login, const ClassLabelName& className, Q
 // The chain from the top class down to the class, for the Paths functions of a class's
 // files; fails when the user has no such class or its folder cannot be named.
 WriteResult ClassChain(const QString& login, const ClassLabelName& className, QStringList& chain);
+
+// The object of `layout` for a page task, its name left to the caller, and the class chain
+// the task's files lie under: for understanding, the page's class with its chain and labels.
+// Fails for a task that is not a page's, an understanding of an unclassified page, or a chain
+// or labels that cannot be read.
+WriteResult PageObjectOf(const QString& login, const CLayout& layout, const LearningTask& task, int pageNumber,
+                         int pageCount, PageDescription::PageObject& page, QStringList& chain);
+// Checks the page's names before anything is written (PageDescription::CheckNames). A
+// classification whose header is to be written (`withHeader`) lists the user's classes:
+// they come into `classes`.
+WriteResult CheckPageNames(const QString& login, const CLayout& layout, const PageDescription::PageObject& page,
+                           bool withHeader, QList<ClassLabelName>& classes);
 
 }  // namespace LearnerFiles

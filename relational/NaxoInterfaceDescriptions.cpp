@@ -28,30 +28,19 @@ WriteResult WriteRecogInput(RecogniserProcess::Exchange& exchange, const QString
 WriteResult CNaxoInterface::WriteTestDescription(QString name, CLayout& layout, const LearningTask& task,
                                                  int pageNumber, int pageCount)
 {
-    if (!task.perPage) return WriteResult::Failed(PageDescription::NotAPageTask(task));
     PageDescription::PageObject page;
     page.name = name;
-    page.task = &task;
     page.unknownTargets = m_mode == DL::kModeRecog;
-    page.documentClass = ClassLabelName::FromStoreIfAny(layout.GetDocumentClass());
-    page.pageNumber = pageNumber;
-    page.pageCount = pageCount;
-    const bool understanding = page.task->perClass;
-
     QStringList chain;
-    QList<ClassLabelName> classes;
-    if (understanding) {
-        if (!page.documentClass) return WriteResult::Failed(PageDescription::NoDocumentClass());
-        if (auto found = LearnerFiles::ClassChain(m_user, *page.documentClass, chain); !found) return found;
-        if (auto read = LearnerFiles::ClassLabels(m_user, *page.documentClass, page.classLabels); !read) return read;
-    }
+    if (auto made = LearnerFiles::PageObjectOf(m_user, layout, task, pageNumber, pageCount, page, chain); !made)
+        return made;
+    const bool understanding = page.task->perClass;
     const QString testFile = Paths::TaskFilePath(*page.task, TaskFile::Test, m_user, chain);
     const QString ruleFile = Paths::TaskFilePath(*page.task, TaskFile::Rules, m_user, chain);
     const bool writeHeader = m_appendFlag == 0 || !QFileInfo::exists(testFile);
-    if (writeHeader && !understanding) {
-        if (auto read = LearnerFiles::UserClasses(m_user, classes); !read) return read;
-    }
-    if (auto checked = PageDescription::CheckNames(layout, page, classes); !checked) return checked;
+    QList<ClassLabelName> classes;
+    if (auto checked = LearnerFiles::CheckPageNames(m_user, layout, page, writeHeader, classes); !checked)
+        return checked;
 
     if (auto written = WriteRecogInput(m_exchange, m_user, ruleFile, testFile); !written) return written;
     const QString object = PageDescription::ObjectText(layout, page);

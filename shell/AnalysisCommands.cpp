@@ -243,6 +243,11 @@ void CAnalysisCommands::SetCorrectionByRules(std::unique_ptr<PageAnalysis::ICorr
     m_correctionByRules = std::move(rules);
 }
 
+void CAnalysisCommands::PageEdited()
+{
+    m_file.SetModifiedFlag(true);
+}
+
 void CAnalysisCommands::RestoreBasicBlocks()
 {
     m_page.SetBasicBlocks(nullptr);

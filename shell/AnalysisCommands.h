@@ -4,6 +4,7 @@
 // types by the user's decision tree, global analysis, correction by rules, local analysis.
 #pragma once
 
+#include "shell/PageViewDocument.h"
 #include "shell/ViewMode.h"
 
 #include <memory>
@@ -22,11 +23,11 @@ class IBlockTyper;
 class ICorrectionByRules;
 }
 
-class CAnalysisCommands {
+class CAnalysisCommands : public IBlockEditing {
 public:
     CAnalysisCommands(CPageState& page, CDocumentNavigation& navigation, const CDocumentUser& user,
                       CTrainingSetup& training, IDocumentFile& file, IDocumentEvents& events);
-    ~CAnalysisCommands();
+    ~CAnalysisCommands() override;
 
     // Analyze Layout and its rule.
     void Register(CCommandTable& table);
@@ -34,9 +35,11 @@ public:
     void OnAnalyzeLayout();
     // The chain after segmentation: a new layout from the basic blocks, features,
     // classification, global analysis, correction by rules, local analysis.
-    void ContinueLayoutAnalysis();
+    void ContinueLayoutAnalysis() override;
     // Cancel of basic-block editing: the blocks and the page as they were.
-    void RestoreBasicBlocks();
+    void RestoreBasicBlocks() override;
+    // The editing whitened page bits: the document's image is modified.
+    void PageEdited() override;
 
     // The typing of the basic blocks; null: the decision tree of the training settings
     // (CDecisionTreeTyper).

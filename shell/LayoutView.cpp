@@ -236,7 +236,7 @@ bool CLayoutView::UpdateCommand(int id, CommandState& state)
 
 QMenu* CLayoutView::CreatePopupMenu(QWidget* parent)
 {
-    if (!m_doc.GetLayout() || m_infoShown) return nullptr;
+    if (!Document().Layout() || m_infoShown) return nullptr;
     // The program's commands, from the table the window that shows the menu owns.
     CCommandTable* commands = WindowCommands(parent);
     auto* menu = new QMenu(parent);
@@ -426,7 +426,7 @@ Rect CLayoutView::TestRect(const Rect& layoutRect) const
 
 void CLayoutView::OnDraw(QPainter& painter)
 {
-    CLayout* layout = m_doc.GetLayout();
+    CLayout* layout = Document().Layout();
     if (!layout || !Document().IsLayoutPresent()) {
         SetScrollSizes(QSize(0, 0));
         return;
@@ -470,8 +470,8 @@ void CLayoutView::DrawBlocks(QPainter& painter, const CLayout& layout)
 CLayoutView::PlacedNames CLayoutView::PlaceBlockLabels() const
 {
     PlacedNames names;
-    const CLayout* layout = m_doc.GetLayout();
-    if (!layout || !m_doc.GetShowLabels() || m_level != 4) return names;
+    const CLayout* layout = Document().Layout();
+    if (!layout || !Document().ShowLabels() || m_level != 4) return names;
     const QFontMetrics metrics(LabelFont());
     const QList<QRect> print = PrintRects(*layout);
     const QRect page = PageRect();
@@ -506,7 +506,7 @@ QList<CLayoutView::PlacedName> CLayoutView::NameTips() const
 
 QRect CLayoutView::PageRect() const
 {
-    Rect page(0, 0, Document().GetPageWidth(), Document().GetPageHeight());
+    Rect page(0, 0, Document().PageWidth(), Document().PageHeight());
     ScaleRectToZoom(page);
     return QRect(page.left, page.top, page.Width(), page.Height());
 }
@@ -557,7 +557,7 @@ void CLayoutView::DrawAreas(QPainter& painter, const CLayout& layout)
 CLayoutView::PlacedNames CLayoutView::PlaceAreaNames() const
 {
     PlacedNames names;
-    const CLayout* layout = m_doc.GetLayout();
+    const CLayout* layout = Document().Layout();
     if (!layout || m_areaDisplay == kAreasNone || m_doc.GetViewMode() != ViewMode::CorrectGlobalAnalysis) return names;
     const QFontMetrics metrics(LabelFont());
     const QList<QRect> print = PrintRects(*layout);
@@ -649,7 +649,7 @@ void CLayoutView::mousePressEvent(QMouseEvent* event)
         OnLButtonDown(ToViewPoint(event->position().toPoint()));
         return;
     }
-    if (event->button() == Qt::RightButton && (!m_doc.GetLayout() || m_infoShown)) return;
+    if (event->button() == Qt::RightButton && (!Document().Layout() || m_infoShown)) return;
     CTiffView::mousePressEvent(event);
 }
 
@@ -665,7 +665,7 @@ void CLayoutView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CLayoutView::mouseMoveEvent(QMouseEvent* event)
 {
-    const CLayout* layout = m_doc.GetLayout();
+    const CLayout* layout = Document().Layout();
     const QPoint p = ToViewPoint(event->position().toPoint());
     const ViewMode mode = m_doc.GetViewMode();
     bool over = false;
@@ -697,13 +697,13 @@ bool CLayoutView::OnPage(const QPoint& p) const
 
 void CLayoutView::OnLButtonDown(const QPoint& p)
 {
-    if (m_doc.GetReturnOnClick()) {
-        m_doc.SetReturnOnClick(false);
+    if (Document().ReturnOnClick()) {
+        Document().SetReturnOnClick(false);
         // The view is replaced: nothing of it may be touched after this.
         m_doc.SetViewMode(ViewMode::Image);
         return;
     }
-    const CLayout* layout = m_doc.GetLayout();
+    const CLayout* layout = Document().Layout();
     const ViewMode mode = m_doc.GetViewMode();
     if (!layout || mode == ViewMode::CorrectGlobalAnalysis) return;
     if (mode != ViewMode::ImageInLayoutView && m_level >= 0 && m_level < kLevelCount) {
@@ -786,7 +786,7 @@ template <typename AreaList> void CLayoutView::AreaDoubleClick(const AreaList& a
         const QString secondName = b->GetName();
         const bool same = a->GetNumber() == b->GetNumber();
         const bool groupable = !same && a->GetParentNumber() == b->GetParentNumber() &&
-                               m_doc.GetLayout()->CanGroup(kind, a->GetRect(), b->GetRect()) == 1;
+                               Document().Layout()->CanGroup(kind, a->GetRect(), b->GetRect()) == 1;
         SetSelectionActive(0);
         if (same) return;
         if (groupable) {
@@ -802,7 +802,7 @@ template <typename AreaList> void CLayoutView::AreaDoubleClick(const AreaList& a
 
 void CLayoutView::OnLButtonDblClk(const QPoint& p)
 {
-    CLayout* layout = m_doc.GetLayout();
+    CLayout* layout = Document().Layout();
     if (!layout) return;
     const ViewMode mode = m_doc.GetViewMode();
     if (mode == ViewMode::CorrectGlobalAnalysis) {
@@ -822,7 +822,7 @@ void CLayoutView::OnLButtonDblClk(const QPoint& p)
             UnderstandBlock(i);
             ClearHighlights();
             // The dialog may have changed the document: look the layout up again.
-            layout = m_doc.GetLayout();
+            layout = Document().Layout();
             if (!layout) return;
         }
     }
@@ -831,7 +831,7 @@ void CLayoutView::OnLButtonDblClk(const QPoint& p)
 
 void CLayoutView::UnderstandBlock(int index)
 {
-    CLayout* layout = m_doc.GetLayout();
+    CLayout* layout = Document().Layout();
     CBlock* block = layout ? layout->GetBlock(m_level, index) : nullptr;
     if (!block) return;
     const int level = m_level;
@@ -856,7 +856,7 @@ void CLayoutView::UnderstandBlock(int index)
     const int end = dialog.exec();
     if (end != QDialog::Accepted && end != CBlockUnderstandingDlg::kRecognize) return;
     // The layout may not have changed under a modal dialog, but the block is looked up again.
-    layout = m_doc.GetLayout();
+    layout = Document().Layout();
     block = layout ? layout->GetBlock(level, index) : nullptr;
     if (!block) return;
     if (dialog.GetTypeChanged()) {
@@ -878,12 +878,12 @@ void CLayoutView::UnderstandBlock(int index)
 
 void CLayoutView::ChangeDocumentClass()
 {
-    CLayout* layout = m_doc.GetLayout();
+    CLayout* layout = Document().Layout();
     CClassificationResultDlg dialog(layout->GetUserName(), this);
     const std::optional<ClassLabelName> before = ClassLabelName::FromStoreIfAny(layout->GetDocumentClass());
     dialog.SetDocumentClass(before);
     if (dialog.exec() != QDialog::Accepted) return;
-    layout = m_doc.GetLayout();
+    layout = Document().Layout();
     if (!layout) return;
     const std::optional<ClassLabelName> chosen = dialog.GetDocumentClass();
     layout->SetDocumentClass(ClassLabelName::StoredIfAny(chosen));
@@ -907,7 +907,7 @@ void CLayoutView::SetSelectionActive(int active)
 
 int CLayoutView::GetGroupFirstNumber() const
 {
-    const CLayout* layout = m_doc.GetLayout();
+    const CLayout* layout = Document().Layout();
     if (!layout) return 0;
     auto numberAt = [this](const auto& areas) {
         return m_selectedPosition >= 0 && m_selectedPosition < static_cast<int>(areas.size())

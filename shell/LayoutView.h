@@ -77,6 +77,8 @@ public:
     // The layout popup (sub-menu "Layout_PopUp"): the view's own commands and the main
     // window's, which run through its command table.
     QMenu* CreatePopupMenu(QWidget* parent) override;
+    // Its toolbar goes at once, with the view.
+    void LeaveWindow() override { SetToolBarVisible(false); }
 
     static QString TypeName(int type);
     static QString LevelName(int level);

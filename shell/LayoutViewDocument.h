@@ -1,21 +1,17 @@
 // What the layout view reads from and hands back to the document beyond the page itself
-// (IPageViewDocument): the current layout, the view mode, the level and type filter the
-// document keeps for the next layout view, the label and click flags, the correction entry
-// point and the status panes. The document implements it.
+// (IPageViewDocument): the view mode, the level and type filter the document keeps for the
+// next layout view, the correction entry point and the status panes. The document
+// implements it.
 #pragma once
 
 #include "shell/ViewMode.h"
 
 #include <QString>
 
-class CLayout;
-
 class ILayoutViewDocument {
 public:
     virtual ~ILayoutViewDocument() = default;
 
-    // The current layout while it is valid, else nullptr.
-    virtual CLayout* GetLayout() = 0;
     virtual ViewMode GetViewMode() const = 0;
     virtual void SetViewMode(ViewMode mode) = 0;
     // The level and filter the next layout view starts with.
@@ -23,10 +19,6 @@ public:
     virtual void SetLevel(int level) = 0;
     virtual int GetBlockTypeFilter() const = 0;
     virtual void SetBlockTypeFilter(int filter) = 0;
-    virtual bool GetShowLabels() const = 0;
-    // When set, the next left press in the layout view returns to the image view.
-    virtual bool GetReturnOnClick() const = 0;
-    virtual void SetReturnOnClick(bool flag) = 0;
     virtual void SetLayoutModified(bool modified) = 0;
     // Appends and applies a tested correction operation, marks the layout modified and
     // refreshes the views.

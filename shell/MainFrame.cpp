@@ -7,7 +7,6 @@
 #include "shell/Commands.h"
 #include "shell/HelpBook.h"
 #include "shell/HelpWindow.h"
-#include "shell/LayoutView.h"
 #include "shell/LockKeyState.h"
 #include "shell/PageViews.h"
 #include "shell/ProgressWindow.h"
@@ -556,8 +555,7 @@ void CMainFrame::ReplaceView(ViewMode mode)
                 [this, page](int subMenu, const QPoint& at) { ShowPagePopup(*this, *page, subMenu, at); });
     }
     if (old) {
-        // Its toolbar goes at once, with the view.
-        if (auto* layoutView = qobject_cast<CLayoutView*>(old)) layoutView->SetToolBarVisible(false);
+        if (auto* previous = qobject_cast<CTiffView*>(old)) previous->LeaveWindow();
         old->hide();
         old->deleteLater();
     }
@@ -583,10 +581,10 @@ void CMainFrame::UpdatePanes()
         else
             pane->setText(pane->property("initial").toString());
     };
-    const bool page = m_document.IsImageLoaded() || m_document.IsLayoutPresent();
+    const bool page = m_document.Page().IsImageLoaded() || m_document.Page().IsLayoutPresent();
     show(Pane::Document, page,
-         m_document.IsStoredDocument() == 1 ? QStringLiteral("Document:Multi Page")
-                                            : QStringLiteral("Document:Single Page"));
+         m_document.Navigation().IsOpen() == 1 ? QStringLiteral("Document:Multi Page")
+                                               : QStringLiteral("Document:Single Page"));
     // A lone image is no page of a stored document, but it is the one page on screen:
     // "0/0" would read as nothing shown.
     const int count = m_document.Navigation().GetPageCount();
@@ -594,7 +592,7 @@ void CMainFrame::UpdatePanes()
     show(Pane::Page, page, QStringLiteral("Page:%1/%2").arg(number).arg(std::max(count, 1)));
     const ViewMode mode = m_document.GetViewMode();
     const bool layoutShown =
-        m_document.IsLayoutPresent() && (mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage);
+        m_document.Page().IsLayoutPresent() && (mode == ViewMode::Layout || mode == ViewMode::LayoutOverImage);
     // The layout view writes the level and type it shows; kept while it shows them.
     for (int id : {Pane::Level, Pane::BlockType}) {
         QLabel* pane = m_panes.value(id);
@@ -606,7 +604,7 @@ void CMainFrame::UpdatePanes()
     const QString documentClass =
         layout ? layout->GetDocumentClass() : ClassLabelName::StoredIfAny(m_document.Navigation().GetCarriedClass());
     QLabel* classPane = m_panes.value(Pane::DocClass);
-    classPane->setEnabled(m_document.IsLayoutPresent());
+    classPane->setEnabled(m_document.Page().IsLayoutPresent());
     classPane->setText(QStringLiteral("DocClass:") + documentClass);
 }
 

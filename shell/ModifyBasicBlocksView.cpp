@@ -57,8 +57,9 @@ void CModifyBasicBlocksDlg::reject()
     QTimer::singleShot(0, &m_view, &CModifyBasicBlocksView::OnCancelModify);
 }
 
-CModifyBasicBlocksView::CModifyBasicBlocksView(IPageViewDocument& document, QWidget* parent)
+CModifyBasicBlocksView::CModifyBasicBlocksView(IPageViewDocument& document, IBlockEditing& editing, QWidget* parent)
     : CTiffView(document, parent),
+      m_editing(editing),
       m_dialog(new CModifyBasicBlocksDlg(*this))
 {
     setObjectName(QStringLiteral("CModifyBasicBlocksView"));
@@ -166,13 +167,13 @@ QMenu* CModifyBasicBlocksView::CreatePopupMenu(QWidget* parent)
 void CModifyBasicBlocksView::OnContinue()
 {
     CloseDialog();
-    Document().ContinueLayoutAnalysis();
+    m_editing.ContinueLayoutAnalysis();
 }
 
 void CModifyBasicBlocksView::OnCancelModify()
 {
     CloseDialog();
-    Document().RestoreBasicBlocks();
+    m_editing.RestoreBasicBlocks();
 }
 
 void CModifyBasicBlocksView::OnDraw(QPainter& painter)
@@ -188,7 +189,7 @@ void CModifyBasicBlocksView::OnDraw(QPainter& painter)
     else
         DrawPage(painter);
     if (m_display == kImageOnly) return;
-    const CLevelLay* blocks = doc.GetBasicBlocks();
+    const CLevelLay* blocks = doc.BasicBlocks();
     if (!blocks) return;
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
@@ -204,7 +205,7 @@ void CModifyBasicBlocksView::OnDraw(QPainter& painter)
 bool CModifyBasicBlocksView::DeleteBlockAt(const QPoint& p)
 {
     IPageViewDocument& doc = Document();
-    CLevelLay* blocks = doc.GetBasicBlocks();
+    CLevelLay* blocks = doc.BasicBlocks();
     if (!blocks) return false;
     const QSize zoomed = GetZoomedSize();
     for (int i = 0; i < blocks->GetCount(); ++i) {
@@ -219,11 +220,11 @@ bool CModifyBasicBlocksView::DeleteBlockAt(const QPoint& p)
         const int count = blocks->GetCount();
         blocks->RemoveBlock(i);
         blocks->SetCount(count - 1);
-        if (std::uint8_t* bits = doc.GetImageBits())
-            WhitenPageRect(bits, doc.GetImageBytesPerRow(), doc.GetPageHeight(), layoutRect.left * 4,
-                           layoutRect.top * 4, layoutRect.right * 4, layoutRect.bottom * 4);
+        if (std::uint8_t* bits = doc.ImageBits())
+            WhitenPageRect(bits, doc.ImageBytesPerRow(), doc.PageHeight(), layoutRect.left * 4, layoutRect.top * 4,
+                           layoutRect.right * 4, layoutRect.bottom * 4);
         InvalidatePageCache();
-        doc.SetModifiedFlag(true);
+        m_editing.PageEdited();
         viewport()->update();
         return true;
     }

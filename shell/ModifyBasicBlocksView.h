@@ -3,6 +3,7 @@
 // modeless "Modify Basic Blocks" dialog continues the analysis or restores the blocks.
 #pragma once
 
+#include "shell/PageViewDocument.h"
 #include "shell/TiffView.h"
 
 #include <QDialog>
@@ -40,7 +41,8 @@ public:
     static constexpr int kBlocksOnWhite = 1;
     static constexpr int kBlocksOverImage = 2;
 
-    explicit CModifyBasicBlocksView(IPageViewDocument& document, QWidget* parent = nullptr);
+    // `editing` takes the page's changes and the end of the editing.
+    CModifyBasicBlocksView(IPageViewDocument& document, IBlockEditing& editing, QWidget* parent = nullptr);
     ~CModifyBasicBlocksView() override;
 
     void OnInitialUpdate() override;
@@ -76,6 +78,7 @@ protected:
 private:
     void CloseDialog();
 
+    IBlockEditing& m_editing;
     int m_display = kBlocksOverImage;
     QPointer<CModifyBasicBlocksDlg> m_dialog;
 };

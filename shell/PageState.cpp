@@ -32,6 +32,16 @@ void CPageState::SetImage(std::unique_ptr<CPageImage> image)
     ++m_imageRevision;
 }
 
+std::uint8_t* CPageState::ImageBits() const
+{
+    return m_image ? m_image->GetBits() : nullptr;
+}
+
+int CPageState::ImageBytesPerRow() const
+{
+    return m_image ? m_image->GetBytesPerRow() : 0;
+}
+
 int CPageState::PageWidth() const
 {
     if (m_image) return m_image->GetWidth();

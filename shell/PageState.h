@@ -14,6 +14,7 @@
 #include "layout/ReducedBitmap.h"
 #include "layout/SmoothingThresholds.h"
 #include "platform/Rect.h"
+#include "shell/PageViewDocument.h"
 
 #include <array>
 #include <cstdint>
@@ -36,10 +37,10 @@ struct ResultSource {
     bool operator==(const ResultSource&) const = default;
 };
 
-class CPageState {
+class CPageState : public IPageViewDocument {
 public:
     CPageState();
-    ~CPageState();
+    ~CPageState() override;
     CPageState(const CPageState&) = delete;
     CPageState& operator=(const CPageState&) = delete;
 
@@ -52,9 +53,13 @@ public:
     void SetImage(std::unique_ptr<CPageImage> image);
     // The image's pixels were replaced in place (a rotation): what was made from them is stale.
     void ImagePixelsChanged() { ++m_imageRevision; }
+    bool IsImageLoaded() const override { return m_image != nullptr; }
+    // The image's rows, or nullptr without one.
+    std::uint8_t* ImageBits() const override;
+    int ImageBytesPerRow() const override;
     // The page size the views draw: the image's, else the valid layout's image header.
-    int PageWidth() const;
-    int PageHeight() const;
+    int PageWidth() const override;
+    int PageHeight() const override;
 
     // ---- Skew ----
     int Skew() const { return m_skew; }
@@ -62,12 +67,12 @@ public:
     // First row, last row, mean and type of the region the skew was measured on.
     const std::array<int, 4>& SkewRegion() const { return m_skewRegion; }
     void SetSkewRegion(const std::array<int, 4>& region) { m_skewRegion = region; }
-    void SetRegionRows(int firstRow, int lastRow);
+    void SetRegionRows(int firstRow, int lastRow) override;
     // (0, first row, page width, last row) in image pixels.
-    Rect RegionRect() const;
+    Rect RegionRect() const override;
     // atan(skew / page width) in radians, and back.
-    long double SkewAngle() const;
-    void SetSkewFromAngle(long double radians);
+    long double SkewAngle() const override;
+    void SetSkewFromAngle(long double radians) override;
 
     // ---- Spread factor and thresholds ----
     // The last spread factor measured (0 before any), whether or not it is stale.
@@ -92,7 +97,7 @@ public:
     // ---- Basic blocks ----
     // The basic blocks while they were segmented from the image as it is with the page's
     // thresholds, else nullptr.
-    CLevelLay* BasicBlocks() const { return Holds(m_blocksSource) ? m_basicBlocks.get() : nullptr; }
+    CLevelLay* BasicBlocks() const override { return Holds(m_blocksSource) ? m_basicBlocks.get() : nullptr; }
     // The basic blocks segmented from the image as it is with the page's thresholds.
     void SetBasicBlocks(std::unique_ptr<CLevelLay> blocks);
     // The basic blocks while they hold (else nullptr), which the page no longer keeps.
@@ -116,7 +121,8 @@ public:
     // ---- The current layout ----
     // The current layout while it holds for the page image as it is and the rules of its mark
     // are those it was cut by, else nullptr.
-    CLayout* Layout() const;
+    CLayout* Layout() const override;
+    bool IsLayoutPresent() const override { return Layout() != nullptr; }
     // Makes `layout` the current one, made from the image as it is now; `analysed`: built
     // by the analysis here, so its blocks have their textural features.
     void SetLayout(std::unique_ptr<CLayout> layout, bool analysed = false);
@@ -136,11 +142,11 @@ public:
     bool Understood() const { return m_understood; }
     void SetUnderstood(bool understood) { m_understood = understood; }
     // The layout view shows the labels of the frame2 areas.
-    bool ShowLabels() const { return m_showLabels; }
+    bool ShowLabels() const override { return m_showLabels; }
     void SetShowLabels(bool show) { m_showLabels = show; }
     // The next click in the layout view returns to the image.
-    bool ReturnOnClick() const { return m_returnOnClick; }
-    void SetReturnOnClick(bool returnOnClick) { m_returnOnClick = returnOnClick; }
+    bool ReturnOnClick() const override { return m_returnOnClick; }
+    void SetReturnOnClick(bool returnOnClick) override { m_returnOnClick = returnOnClick; }
 
 private:
     static constexpr std::uint64_t kNoRevision = 0;

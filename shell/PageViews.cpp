@@ -20,11 +20,12 @@ namespace {
 QHash<ViewMode, PageViewMaker>& Makers()
 {
     static QHash<ViewMode, PageViewMaker> makers{
-        {ViewMode::Image, [](CVeltraManager& d) -> CTiffView* { return new CTiffView(d); }},
-        {ViewMode::Skew, [](CVeltraManager& d) -> CTiffView* { return new CSkewView(d); }},
-        {ViewMode::Layout, [](CVeltraManager& d) -> CTiffView* { return new CLayoutView(d, d); }},
-        {ViewMode::LayoutOverImage, [](CVeltraManager& d) -> CTiffView* { return new CLayoutView(d, d); }},
-        {ViewMode::EditBasicBlocks, [](CVeltraManager& d) -> CTiffView* { return new CModifyBasicBlocksView(d); }},
+        {ViewMode::Image, [](CVeltraManager& d) -> CTiffView* { return new CTiffView(d.Page()); }},
+        {ViewMode::Skew, [](CVeltraManager& d) -> CTiffView* { return new CSkewView(d.Page()); }},
+        {ViewMode::Layout, [](CVeltraManager& d) -> CTiffView* { return new CLayoutView(d.Page(), d); }},
+        {ViewMode::LayoutOverImage, [](CVeltraManager& d) -> CTiffView* { return new CLayoutView(d.Page(), d); }},
+        {ViewMode::EditBasicBlocks,
+         [](CVeltraManager& d) -> CTiffView* { return new CModifyBasicBlocksView(d.Page(), d.AnalysisCommands()); }},
     };
     return makers;
 }
@@ -112,7 +113,7 @@ CTiffView* CreatePageView(ViewMode mode, CVeltraManager& document)
 {
     const auto found = Makers().constFind(mode);
     if (found != Makers().constEnd()) return (*found)(document);
-    return new CTiffView(document);
+    return new CTiffView(document.Page());
 }
 
 std::unique_ptr<QMenu> BuildPagePopup(CMainFrame& frame, CTiffView& view, int subMenu)

@@ -167,7 +167,7 @@ void CSkewView::OnDraw(QPainter& painter)
     const bool draggingRegion = m_dragging && m_editingRegion;
     const bool draggingLine = m_dragging && m_editingLine;
     if (!draggingRegion) {
-        Rect region = doc.GetRegionRect();
+        Rect region = doc.RegionRect();
         ScaleRectToZoom(region);
         m_regionTracker.SetRect(region);
         m_regionDrawn = region;
@@ -187,7 +187,7 @@ void CSkewView::OnDraw(QPainter& painter)
         painter.restore();
     }
 
-    const long double angle = doc.GetSkewAngle();
+    const long double angle = doc.SkewAngle();
     if (!draggingLine) {
         QPoint first = m_lineTracker.GetPoints()[0];
         if (m_resetLine) {
@@ -195,7 +195,7 @@ void CSkewView::OnDraw(QPainter& painter)
             m_resetLine = 0;
         }
         const int width =
-            static_cast<int>(static_cast<long long>(doc.GetPageWidth()) * zoomed.width() / kNominalPageWidth);
+            static_cast<int>(static_cast<long long>(doc.PageWidth()) * zoomed.width() / kNominalPageWidth);
         m_lineTracker.SetFromAngle(first, angle, width);
         m_lineDrawn = m_lineTracker.GetPoints();
     }
@@ -269,15 +269,15 @@ void CSkewView::EndRegionEdit()
 {
     IPageViewDocument& doc = Document();
     const QSize zoomed = GetZoomedSize();
-    const Rect stored = doc.GetRegionRect();
+    const Rect stored = doc.RegionRect();
     const Rect storedZoomed = ::ScaleRectToZoom(stored, zoomed);
     const Rect moved = m_regionTracker.GetRect();
     // An edge left where it was keeps its exact row; a moved edge maps back through the
     // inverse of the mapping it was drawn with.
-    Rect rows(0, moved.top == storedZoomed.top ? stored.top : ViewYToImageRow(moved.top, zoomed), doc.GetPageWidth(),
+    Rect rows(0, moved.top == storedZoomed.top ? stored.top : ViewYToImageRow(moved.top, zoomed), doc.PageWidth(),
               moved.bottom == storedZoomed.bottom ? stored.bottom : ViewYToImageRow(moved.bottom, zoomed));
     m_regionTracker.SetRect(rows);
-    doc.SetRegionRows(rows);
+    doc.SetRegionRows(rows.top, rows.bottom);
     m_editingRegion = 0;
 }
 

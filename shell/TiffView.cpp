@@ -44,7 +44,7 @@ void CTiffView::SetScrollSizes(const QSize& extents)
 QSize CTiffView::GetScaledPageSize() const
 {
     if (!HasPageOrLayout()) return QSize(0, 0);
-    Rect page(0, 0, m_document.GetPageWidth(), m_document.GetPageHeight());
+    Rect page(0, 0, m_document.PageWidth(), m_document.PageHeight());
     ScaleRectToZoom(page);
     return QSize(std::max(0, page.right), std::max(0, page.bottom));
 }
@@ -182,16 +182,16 @@ void CTiffView::OnDraw(QPainter& painter)
 
 void CTiffView::DrawPage(QPainter& painter)
 {
-    const std::uint8_t* bits = m_document.GetImageBits();
+    const std::uint8_t* bits = m_document.ImageBits();
     if (!m_document.IsImageLoaded() || !bits) return;
-    Rect target(0, 0, m_document.GetPageWidth(), m_document.GetPageHeight());
+    Rect target(0, 0, m_document.PageWidth(), m_document.PageHeight());
     ScaleRectToZoom(target);
     if (target.IsRectEmpty()) return;
     const QSize size(target.Width(), target.Height());
     if (m_pageCache.isNull() || m_cachedBits != bits || m_cachedSize != size) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const QImage page = MonoPageImage(bits, m_document.GetPageWidth(), m_document.GetPageHeight(),
-                                          m_document.GetImageBytesPerRow());
+        const QImage page =
+            MonoPageImage(bits, m_document.PageWidth(), m_document.PageHeight(), m_document.ImageBytesPerRow());
         // Nearest pixels, colour on colour: the page keeps pure black and white.
         m_pageCache = page.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         m_cachedBits = bits;

@@ -84,6 +84,9 @@ public:
     // The popup sub-menu a right click shows now.
     virtual int PopupSubMenu() const;
 
+    // The view leaves the window: what it put into the window beside itself goes with it.
+    virtual void LeaveWindow() {}
+
     // Drops the scaled page kept for painting (after the page bits changed in place).
     void InvalidatePageCache() { m_pageCache = QImage(); }
 

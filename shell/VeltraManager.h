@@ -1,6 +1,7 @@
 // The document: the file operations of the page image (open, save, save as, close), the
 // view mode that picks the view in the main window, and the parts it owns:
-//   CPageState          the page image and all computed on it, the current layout
+//   CPageState          the page image and all computed on it, the current layout; the
+//                       views draw it
 //   CDocumentUser       whose files the document works on
 //   CDocumentNavigation the open stored document, its pages and their stored layouts
 //   CCorrectionSession  the correction of sections and columns by hand
@@ -24,7 +25,6 @@
 #include "shell/DocumentWindow.h"
 #include "shell/LayoutViewDocument.h"
 #include "shell/PageState.h"
-#include "shell/PageViewDocument.h"
 #include "shell/SkewCommands.h"
 
 #include <QObject>
@@ -52,11 +52,7 @@ class CClassificationCommands;
 class CXmlCommands;
 #include <QWidget>
 
-class CVeltraManager : public QObject,
-                       public IDocumentEvents,
-                       public IDocumentFile,
-                       public IPageViewDocument,
-                       public ILayoutViewDocument {
+class CVeltraManager : public QObject, public IDocumentEvents, public IDocumentFile, public ILayoutViewDocument {
     Q_OBJECT
 public:
     // `session` (the logged-in user; the application object) may be null for a short-lived
@@ -99,17 +95,11 @@ public:
     const CDocumentNavigation& Navigation() const { return m_navigation; }
     // The decision-tree settings the document hands to the block classifier.
     CTrainingSetup& Training() { return m_training; }
-    bool IsImageLoaded() const override { return m_page.Image() != nullptr; }
-    bool IsLayoutPresent() const override { return m_page.Layout() != nullptr; }
-    bool IsStoredDocument() const { return m_navigation.IsOpen(); }
-    bool GetShowLabels() const override { return m_page.ShowLabels(); }
     int GetLevel() const override { return m_layoutViewLevel; }
     void SetLevel(int level) override { m_layoutViewLevel = level; }
     int GetBlockTypeFilter() const override { return m_blockTypeFilter; }
     void SetBlockTypeFilter(int filter) override { m_blockTypeFilter = filter; }
     ViewMode GetViewMode() const override { return m_viewMode; }
-    // The current layout while it is valid, else nullptr.
-    CLayout* GetLayout() override { return m_page.Layout(); }
 
     // The page file name: the path name without a final ".TIF" (any case), without its
     // folder when asked; empty becomes the user's Doc folder + "Untitled".
@@ -126,21 +116,6 @@ public:
     void UpdateAllViews() override;
     void StateChanged() override;
 
-    // ---- The page the views draw (VeltraManagerViews.cpp) ----------------------------
-    std::uint8_t* GetImageBits() override;
-    int GetPageWidth() const override;
-    int GetPageHeight() const override;
-    int GetImageBytesPerRow() const override;
-    Rect GetRegionRect() const override;
-    void SetRegionRows(const Rect& rect) override;
-    long double GetSkewAngle() const override;
-    void SetSkewFromAngle(long double radians) override;
-    CLevelLay* GetBasicBlocks() override { return m_page.BasicBlocks(); }
-
-    // ---- The views' entries into the parts ------------------------------------------------
-    void ContinueLayoutAnalysis() override { m_analysisCommands.ContinueLayoutAnalysis(); }
-    void RestoreBasicBlocks() override { m_analysisCommands.RestoreBasicBlocks(); }
-
     // Open Document's and Create & Modify Document's dialogs, replaceable for tests.
     void SetDocumentDialogs(DocumentDialogs dialogs) { m_documentDialogs = std::move(dialogs); }
     const DocumentDialogs& GetDocumentDialogs() const { return m_documentDialogs; }
@@ -148,8 +123,6 @@ public:
     // ---- Correction mode (CorrectionSession.cpp) and the window (DocumentWindow.cpp)
     void AddCorrection(const QString& operation) override { m_correction.AddCorrection(operation); }
     CCorrectionSession& Correction() { return m_correction; }
-    bool GetReturnOnClick() const override { return m_page.ReturnOnClick(); }
-    void SetReturnOnClick(bool flag) override { m_page.SetReturnOnClick(flag); }
     void SetStatusPane(int paneId, const QString& text) override { m_window.SetPaneText(paneId, text); }
     // The window that shows the document (not owned; null without one). The document reaches
     // its window only through this.

@@ -12,8 +12,6 @@ namespace DataExchange {
 void Refuse(QLineEdit* edit, const QString& message)
 {
     ShowMessage(message, PromptIcon::Exclamation);
-    // The message box hands the focus to no one as it closes: the keys go back to the edit.
-    edit->activateWindow();
     edit->setFocus();
     edit->selectAll();
 }

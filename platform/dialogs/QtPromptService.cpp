@@ -3,11 +3,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QTreeView>
-#include <QScreen>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTreeView>
 
 QWidget* QtPromptService::Parent() const
 {
@@ -18,6 +19,10 @@ QWidget* QtPromptService::Parent() const
 PromptAnswer QtPromptService::MessageBox(const QString& text, const QString& caption, PromptIcon icon,
                                          PromptButtons buttons)
 {
+    // The box hands the focus to no one as it closes: the window and the field that had it
+    // get it back, so the keys go on where they went.
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     QMessageBox box(Parent());
     box.setWindowTitle(caption);
     box.setText(text);
@@ -38,7 +43,10 @@ PromptAnswer QtPromptService::MessageBox(const QString& text, const QString& cap
     case PromptButtons::AbortRetryIgnore: set = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
     }
     box.setStandardButtons(set);
-    switch (box.exec()) {
+    const int answer = box.exec();
+    if (active) active->activateWindow();
+    if (focus) focus->setFocus();
+    switch (answer) {
     case QMessageBox::Ok: return PromptAnswer::Ok;
     case QMessageBox::Yes: return PromptAnswer::Yes;
     case QMessageBox::No: return PromptAnswer::No;

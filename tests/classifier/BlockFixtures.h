@@ -47,12 +47,6 @@ inline void WriteFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-inline QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // One description line of a block of the given type whose F2 is about its type, so that a tree learns to decide by F2; F1 is noise, the rest is the same
 // for every line.
 inline QByteArray DescriptionLine(int type, std::mt19937& random)

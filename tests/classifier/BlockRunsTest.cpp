@@ -100,7 +100,7 @@ TEST_F(BlockRunsTest, BatchWritesTreeAndListingBesideTheDescriptionFile)
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(Path("train.dtr")));
     EXPECT_FALSE(QFileInfo::exists(Path("elsewhere.dtr")));
-    const QByteArray listing = ReadFile(Path("train.rul"));
+    const QByteArray listing = TestEnvironment::ReadBytes(Path("train.rul"));
     EXPECT_TRUE(listing.contains("F2 < ")) << listing.constData();
     EXPECT_TRUE(listing.endsWith("\r\n\r\n"));
     EXPECT_FALSE(listing.contains("\r\r"));
@@ -157,7 +157,7 @@ TEST_F(BlockRunsTest, ClassifySetsEveryBasicBlockTypeAndWritesTheDescription)
     EXPECT_EQ(layout->GetBlock(0, 0)->GetType(), 1);
     EXPECT_EQ(layout->GetBlock(0, 1)->GetType(), 2);
     EXPECT_EQ(layout->GetBlock(0, 2)->GetType(), 3);
-    const QList<QByteArray> lines = ReadFile(Path("page.dat")).split('\n');
+    const QList<QByteArray> lines = TestEnvironment::ReadBytes(Path("page.dat")).split('\n');
     ASSERT_EQ(lines.size(), 4);  // blocks 0 to 2, then the end
     EXPECT_EQ(lines[0], "10,40,400,4.000000,0.300000,4.000000,120,29,0.000000,1.000000,0.000000,1.");
     EXPECT_TRUE(lines[1].endsWith(",2."));
@@ -178,7 +178,7 @@ TEST_F(BlockRunsTest, WriteDescriptionUsesTheCLocaleUnderAnItalianLocale)
     QLocale::setDefault(qtBefore);
     std::setlocale(LC_ALL, before.c_str());
     ASSERT_EQ(ok, 1);
-    EXPECT_TRUE(ReadFile(Path("page.dat")).startsWith("10,40,400,4.000000,0.300000,4.000000,"));
+    EXPECT_TRUE(TestEnvironment::ReadBytes(Path("page.dat")).startsWith("10,40,400,4.000000,0.300000,4.000000,"));
 }
 
 TEST_F(BlockRunsTest, ClassifyRefusals)
@@ -287,15 +287,15 @@ TEST_F(BlockRunsTest, ClassifyReadsTheCompactFileOfTheTreeFileAsItIsAndElseTheTr
     };
     // The tree decides by F2; learnt again into the same file, it knows only text.
     EXPECT_EQ(types(), std::vector<int>({1, 2, 3}));
-    const QByteArray byF2 = ReadFile(compactFile);
+    const QByteArray byF2 = TestEnvironment::ReadBytes(compactFile);
     ASSERT_FALSE(byF2.isEmpty());
     std::mt19937 random(3);
     QByteArray textOnly;
     for (int i = 0; i < 30; ++i) textOnly += DescriptionLine(1, random);
     WriteFile(Path("train.dat"), textOnly);
     ASSERT_EQ(CBlockClassifier(Path("train.dat"), InstalledNamesFile()).LearnBatch({}), 1);
-    const QByteArray textTree = ReadFile(tree);
-    const QByteArray textCompact = ReadFile(compactFile);
+    const QByteArray textTree = TestEnvironment::ReadBytes(tree);
+    const QByteArray textCompact = TestEnvironment::ReadBytes(compactFile);
     const std::vector<int> textTypes{1, 1, 1};
     EXPECT_EQ(types(), textTypes);
 
@@ -315,19 +315,19 @@ TEST_F(BlockRunsTest, ClassifyReadsTheCompactFileOfTheTreeFileAsItIsAndElseTheTr
     for (const auto& fault : faults) {
         WriteFile(compactFile, fault.bytes);
         EXPECT_EQ(types(), textTypes) << fault.what;
-        EXPECT_EQ(ReadFile(compactFile), textCompact) << fault.what;
+        EXPECT_EQ(TestEnvironment::ReadBytes(compactFile), textCompact) << fault.what;
     }
     ASSERT_TRUE(QFile::remove(compactFile));
     EXPECT_EQ(types(), textTypes);
-    EXPECT_EQ(ReadFile(compactFile), textCompact);
-    EXPECT_EQ(ReadFile(tree), textTree);
+    EXPECT_EQ(TestEnvironment::ReadBytes(compactFile), textCompact);
+    EXPECT_EQ(TestEnvironment::ReadBytes(tree), textTree);
     // A tree file named as a compact file has none.
     ASSERT_TRUE(QFile::copy(tree, Path("named.dtc")));
     EXPECT_EQ(CompactTreeFilePath(Path("named.dtc")), QString());
     ForgetCachedTrees();
     auto named = ThreeBlocks();
     EXPECT_EQ(On("page.tif")->Classify(*named, Settings(Path("named.dtc"))), 1) << Shown().join("|").toStdString();
-    EXPECT_EQ(ReadFile(Path("named.dtc")), textTree);
+    EXPECT_EQ(TestEnvironment::ReadBytes(Path("named.dtc")), textTree);
 
     // With the compact file of the tree file as it is, the tree file is not read: a version
     // spoilt under the same size and time goes unseen.
@@ -343,14 +343,14 @@ TEST_F(BlockRunsTest, ClassifyReadsTheCompactFileOfTheTreeFileAsItIsAndElseTheTr
 TEST_F(BlockRunsTest, UpdateKeepsThePreviousTreeAsOld)
 {
     const QString tree = LearnTree("train");
-    const QByteArray before = ReadFile(tree);
+    const QByteArray before = TestEnvironment::ReadBytes(tree);
     WriteFile(Path("train.old"), "an older tree");
     // The blocks' current types teach the tree something new: a wide flat block is text.
     auto layout = LayoutOf({{Rect(0, 0, 333, 1), 333, 1, 1, 2.0f}, {Rect(0, 5, 40, 15), 120, 29, 1, 1.0f}});
     CTrainingSetup settings = Settings(tree, 1);
     ASSERT_EQ(On("page.tif")->UpdateClassifier(*layout, settings), 1) << Shown().join("|").toStdString();
-    EXPECT_EQ(ReadFile(Path("train.old")), before);
-    EXPECT_NE(ReadFile(tree), before);
+    EXPECT_EQ(TestEnvironment::ReadBytes(Path("train.old")), before);
+    EXPECT_NE(TestEnvironment::ReadBytes(tree), before);
     EXPECT_FALSE(QFileInfo::exists(Path("trainUpd.dtr")));
     EXPECT_TRUE(QFileInfo::exists(Path("train.rul")));
     EXPECT_EQ(progress.texts,
@@ -358,7 +358,8 @@ TEST_F(BlockRunsTest, UpdateKeepsThePreviousTreeAsOld)
                            ".*.", "Decision tree updated", "Save decision tree"}));
     EXPECT_EQ(progress.steps, 6);
     // The description file records the blocks' own types.
-    EXPECT_TRUE(ReadFile(Path("page.dat")).startsWith("1,333,333,333.000000,1.000000,166.500000,333,1,"));
+    EXPECT_TRUE(
+        TestEnvironment::ReadBytes(Path("page.dat")).startsWith("1,333,333,333.000000,1.000000,166.500000,333,1,"));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].treeFile, tree);
     EXPECT_EQ(reports[0].trace, ".*.");
@@ -373,13 +374,13 @@ TEST_F(BlockRunsTest, UpdateKeepsThePreviousTreeAsOld)
 TEST_F(BlockRunsTest, UpdateWhoseRenameFailsIsReportedAndKeepsTheTree)
 {
     const QString tree = LearnTree("train");
-    const QByteArray before = ReadFile(tree);
+    const QByteArray before = TestEnvironment::ReadBytes(tree);
     // ".old" cannot be removed: a folder with something in it stands there.
     ASSERT_TRUE(QDir().mkpath(Path("train.old/inside")));
     auto layout = ThreeBlocks();
     EXPECT_EQ(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), 0);
     EXPECT_EQ(Shown().last(), "Blocks file could not be saved");
-    EXPECT_EQ(ReadFile(tree), before);
+    EXPECT_EQ(TestEnvironment::ReadBytes(tree), before);
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(progress.shown);
 }
@@ -387,24 +388,24 @@ TEST_F(BlockRunsTest, UpdateWhoseRenameFailsIsReportedAndKeepsTheTree)
 TEST_F(BlockRunsTest, AnUpdateKilledAtAnyStepLeavesAWholeTree)
 {
     const QString tree = LearnTree("train");
-    const QByteArray before = ReadFile(tree);
+    const QByteArray before = TestEnvironment::ReadBytes(tree);
     auto layout = LayoutOf({{Rect(0, 0, 333, 1), 333, 1, 1, 2.0f}, {Rect(0, 5, 40, 15), 120, 29, 1, 1.0f}});
     for (const char* point : {"copy-over:written", "tree-update:old-kept"}) {
         ScopedKillPoint kill(point);
         EXPECT_THROW(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), KilledAt) << point;
-        EXPECT_EQ(ReadFile(tree), before) << point;
+        EXPECT_EQ(TestEnvironment::ReadBytes(tree), before) << point;
     }
     // The ".old" copy was whole before the new tree went into place.
-    EXPECT_EQ(ReadFile(Path("train.old")), before);
+    EXPECT_EQ(TestEnvironment::ReadBytes(Path("train.old")), before);
     ASSERT_EQ(On("page.tif")->UpdateClassifier(*layout, Settings(tree)), 1) << Shown().join("|").toStdString();
-    EXPECT_NE(ReadFile(tree), before);
-    EXPECT_EQ(ReadFile(Path("train.old")), before);
+    EXPECT_NE(TestEnvironment::ReadBytes(tree), before);
+    EXPECT_EQ(TestEnvironment::ReadBytes(Path("train.old")), before);
 }
 
 TEST_F(BlockRunsTest, AMissingTreeComesBackFromItsUpdateOrOldFileWithAMessage)
 {
     const QString tree = LearnTree("train");
-    const QByteArray learnt = ReadFile(tree);
+    const QByteArray learnt = TestEnvironment::ReadBytes(tree);
     auto layout = ThreeBlocks();
     const QString recovered = "The decision tree file " + tree + " was missing: it has been restored from ";
 
@@ -419,7 +420,7 @@ TEST_F(BlockRunsTest, AMissingTreeComesBackFromItsUpdateOrOldFileWithAMessage)
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0].text, recovered + Path("trainUpd.dtr") + ".");
         EXPECT_EQ(problems[0].icon, PromptIcon::Information);
-        EXPECT_EQ(ReadFile(tree), learnt);
+        EXPECT_EQ(TestEnvironment::ReadBytes(tree), learnt);
     }
     // An update that does not read whole is passed over for the ".old" file.
     ASSERT_TRUE(QFile::remove(tree));
@@ -512,12 +513,12 @@ TEST_F(BlockRunsTest, IncrementalRunShowsCountsEveryHundredInstances)
 TEST_F(BlockRunsTest, TestRunMeasuresAndWritesNothing)
 {
     const QString tree = LearnTree("train");
-    const QByteArray before = ReadFile(tree);
+    const QByteArray before = TestEnvironment::ReadBytes(tree);
     WriteFile(Path("held.dat"), Description(40, 99));
     const QStringList filesBefore = QDir(driveRoot()).entryList(QDir::Files);
     ASSERT_EQ(On("held.dat")->TestInstances(Settings(tree, 1)), 1) << Shown().join("|").toStdString();
     EXPECT_EQ(QDir(driveRoot()).entryList(QDir::Files), filesBefore);
-    EXPECT_EQ(ReadFile(tree), before);
+    EXPECT_EQ(TestEnvironment::ReadBytes(tree), before);
     EXPECT_EQ(progress.texts, QStringList({"Open decision tree file", "Load decision tree", "Load instances",
                                            "Test the instances set by decision tree"}));
     ASSERT_EQ(reports.size(), 1u);
@@ -548,7 +549,7 @@ TEST_F(BlockRunsTest, ACancelledRunKeepsEveryFileAsItWas)
     const auto files = [this] {
         QStringList all;
         for (const QString& name : QDir(driveRoot()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
-            all << name + QLatin1Char('=') + QString::fromLatin1(ReadFile(Path(name)).toBase64());
+            all << name + QLatin1Char('=') + QString::fromLatin1(TestEnvironment::ReadBytes(Path(name)).toBase64());
         return all;
     };
     class PressedAt : public RecordingProgress {

@@ -464,7 +464,7 @@ TEST_F(MetricTest, CutsHoldingTheValuesCountThePresentValuesAsTheTreeDoes)
 // without the vector unit compares the plain scorer with itself.
 TEST(TestMetricRuns, TheVectorKernelGivesThePlainScorersScores)
 {
-    const QByteArray blocks = blocktest::ReadFile(TestEnvironment::SourceDir() + "/data/blocks/Blocks.dat");
+    const QByteArray blocks = TestEnvironment::ReadBytes(TestEnvironment::SourceDir() + "/data/blocks/Blocks.dat");
     ASSERT_FALSE(blocks.isEmpty());
     auto files = [&](bool vector) {
         CTestMetric::vector_kernel = vector;

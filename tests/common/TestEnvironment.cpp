@@ -60,6 +60,12 @@ ScopedEnv::~ScopedEnv()
         qunsetenv(m_name);
 }
 
+QByteArray ReadBytes(const QString& path, const QByteArray& ifMissing)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : ifMissing;
+}
+
 QString SourceDir()
 {
     const QByteArray env = qgetenv("VELTRA_SOURCE_DIR");

@@ -48,6 +48,10 @@ QString SourceDir();     // the project's source folder
 QString TestDataDir();   // tests/data
 QString RealPagesDir();  // data/pages of the repository: real scans with their licences
 
+// The whole file's bytes; `ifMissing` when it cannot be read (a test that tells a missing
+// file from an empty one names a text no file holds).
+QByteArray ReadBytes(const QString& path, const QByteArray& ifMissing = {});
+
 // A file that costs seconds to make, made once for every run of this test program's build
 // and shared by its tests, each run by ctest in a process of its own: the path of the file
 // `make` writes to the path it is given, keyed on `inputs` and on the test program itself

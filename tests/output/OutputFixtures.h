@@ -42,12 +42,7 @@ inline CClassLabelHierarchy ClassWithLabels(const QString& name, const QList<QPa
     return hierarchy;
 }
 
-inline QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
+using TestEnvironment::ReadBytes;
 
 struct ToolRun {
     int exitCode = -1;

@@ -1,5 +1,6 @@
-// The save file chooser of the Qt prompt service: a name typed without extension gets the
-// filter's, and an existing file of that name is only replaced after the question.
+// The Qt prompt service: the save file chooser gives a name typed without extension the
+// filter's, and replaces an existing file of that name only after the question; the open
+// chooser shows its columns whole; a message box gives the keys back to the field that had them.
 #include "tests/common/TestEnvironment.h"
 #include "tests/store/ModalScript.h"
 
@@ -8,8 +9,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QTreeView>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +80,37 @@ TEST_F(QtPromptServiceTest, OpenChoosersShowEveryColumnWhole)
     });
     EXPECT_EQ(service.OpenFileName("Import Rules", folder, QStringLiteral("Rule files(*.rul)")), std::nullopt);
     EXPECT_EQ(script.pending(), 0u);
+}
+
+// A refused field keeps the keys after its message: the box hands them back to the window
+// and the field that had them, not to the first field of the dialog or to no one.
+TEST_F(QtPromptServiceTest, AMessageGivesTheKeysBackToTheFieldThatHadThem)
+{
+    QDialog dialog;
+    auto* first = new QLineEdit(&dialog);
+    auto* second = new QLineEdit(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    dialog.show();
+    dialog.activateWindow();
+    second->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), second);
+
+    QtPromptService service;
+    ModalScript script;
+    script.Then([](QDialog& d) {
+        auto* box = qobject_cast<QMessageBox*>(&d);
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(service.MessageBox("Please enter an integer.", "Veltra++", PromptIcon::Exclamation, PromptButtons::Ok),
+              PromptAnswer::Ok);
+    QApplication::processEvents();
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(QApplication::activeWindow(), &dialog);
+    EXPECT_EQ(QApplication::focusWidget(), second);
 }
 
 }  // namespace

@@ -19,12 +19,6 @@ void WriteText(const QString& path, const QByteArray& text)
     ASSERT_EQ(file.write(text), text.size());
 }
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 // Reads come from the file as it is at each read: an edit by hand between two reads is seen.
@@ -100,6 +94,6 @@ TEST_F(SettingsTest, AFileThatCannotBeReadGivesTheDefaultsAndIsLeftAsItIs)
 
         EXPECT_FALSE(Settings::SetValue(SettingsKey::DriveRoot, QStringLiteral("/written")));
         Settings::Remove(SettingsKey::DbDriver);
-        EXPECT_EQ(ReadBytes(path), bytes);
+        EXPECT_EQ(TestEnvironment::ReadBytes(path), bytes);
     }
 }

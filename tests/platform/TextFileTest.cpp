@@ -89,10 +89,7 @@ TEST(WholeFiles, AnAppendAKillStoppedHalfWayIsCutBackBeforeTheNextOne)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("train.dat");
-    const auto contents = [&] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
-    };
+    const auto contents = [&] { return TestEnvironment::ReadBytes(path, "(none)"); };
     AppendToFile(path, "head\r\n");
     {
         ScopedKillPoint kill("append:half-written");
@@ -184,12 +181,6 @@ private:
     std::exception_ptr m_failure;
 };
 
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
-}
-
 }  // namespace
 
 TEST(WholeFiles, AnAppendStartedDuringAnotherWaitsForItAndBothLandWhole)
@@ -204,7 +195,7 @@ TEST(WholeFiles, AnAppendStartedDuringAnotherWaitsForItAndBothLandWhole)
         EXPECT_NO_THROW(AppendToFile(path, large, head));
         EXPECT_TRUE(second.Succeeded());
     }
-    EXPECT_EQ(Contents(path), head + large + small);
+    EXPECT_EQ(TestEnvironment::ReadBytes(path, "(none)"), head + large + small);
     EXPECT_FALSE(QFileInfo::exists(AppendNoteOf(path)));
     EXPECT_FALSE(QFileInfo::exists(AppendLockOf(path)));
 }
@@ -223,10 +214,10 @@ TEST(WholeFiles, AnAppendDuringARewriteLandsAfterIt)
         });
         EXPECT_TRUE(second.Succeeded());
     }
-    EXPECT_EQ(Contents(path), "new head\r\nobject('first').\r\nobject('second').\r\n");
+    EXPECT_EQ(TestEnvironment::ReadBytes(path, "(none)"), "new head\r\nobject('first').\r\nobject('second').\r\n");
     // A rewrite that answers nothing leaves the file as it is.
     RewriteAppendedFile(path, [](const QByteArray&) { return std::optional<QByteArray>(); });
-    EXPECT_EQ(Contents(path), "new head\r\nobject('first').\r\nobject('second').\r\n");
+    EXPECT_EQ(TestEnvironment::ReadBytes(path, "(none)"), "new head\r\nobject('first').\r\nobject('second').\r\n");
 }
 
 TEST(WholeFiles, ARemovalDuringAnAppendWaitsForItToEnd)

@@ -9,6 +9,7 @@
 #include "store/UserManager.h"
 #include "tests/common/StoredNames.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,7 @@ namespace DescriptionFixtures {
 
 inline const QString kUser = QStringLiteral("anna");
 
-inline QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
+using TestEnvironment::ReadBytes;
 
 // The expected file's bytes as they must stand on disk.
 inline QByteArray ExpectedOnDisk(const QString& name)
@@ -73,6 +69,19 @@ inline std::unique_ptr<CLayout> FourBlockPage(const QString& documentClass)
     return layout;
 }
 
+// Appends a section of `blocks` to the layout, numbered after the sections before it, below
+// `column` (number 1).
+inline void AddSection(CLayout& layout, const CColumn& column, const Rect& r, CBlockList blocks)
+{
+    auto area = std::make_unique<CSection>(r);
+    area->SetNumber(static_cast<int>(layout.GetSections().size()) + 1);
+    area->SetParentNumber(1);
+    area->SetParentName(column.GetName());
+    area->MakeName();
+    area->SetBlocks(std::move(blocks));
+    layout.GetSections().push_back(std::move(area));
+}
+
 // One column c_0_0_600_800 cut into the sections s_0_0_600_100 (one text block) and
 // s_0_120_600_800 (two text blocks and an image).
 inline std::unique_ptr<CLayout> ColumnOfTwoSections()
@@ -91,15 +100,7 @@ inline std::unique_ptr<CLayout> ColumnOfTwoSections()
     column->MakeName();
     column->SetParentName(RegionName(Rect(0, 0, 600, 800)));
     column->SetBlocks({heading, first, picture, last});
-    const auto section = [&](const Rect& r, CBlockList blocks) {
-        auto area = std::make_unique<CSection>(r);
-        area->SetNumber(static_cast<int>(layout->GetSections().size()) + 1);
-        area->SetParentNumber(1);
-        area->SetParentName(column->GetName());
-        area->MakeName();
-        area->SetBlocks(std::move(blocks));
-        layout->GetSections().push_back(std::move(area));
-    };
+    const auto section = [&](const Rect& r, CBlockList blocks) { AddSection(*layout, *column, r, std::move(blocks)); };
     section(Rect(0, 0, 600, 100), {heading});
     section(Rect(0, 120, 600, 800), {first, picture, last});
     layout->GetColumns().push_back(std::move(column));

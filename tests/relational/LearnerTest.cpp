@@ -127,15 +127,7 @@ std::unique_ptr<CLayout> TwoColumnPage(int i, bool split)
     column->MakeName();
     column->SetParentName(RegionName(page));
     column->SetBlocks({heading, left, right});
-    const auto section = [&](const Rect& r, CBlockList blocks) {
-        auto area = std::make_unique<CSection>(r);
-        area->SetNumber(static_cast<int>(layout->GetSections().size()) + 1);
-        area->SetParentNumber(1);
-        area->SetParentName(column->GetName());
-        area->MakeName();
-        area->SetBlocks(std::move(blocks));
-        layout->GetSections().push_back(std::move(area));
-    };
+    const auto section = [&](const Rect& r, CBlockList blocks) { AddSection(*layout, *column, r, std::move(blocks)); };
     section(Rect(0, 0, 600, 100), {heading});
     if (split) {
         section(Rect(0, top, 300, 800), {left});

@@ -21,12 +21,6 @@ void Write(const QString& path, const QByteArray& text)
     file.write(text);
 }
 
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class Recogniser : public ::testing::Test {
 protected:
     QString Path(const QString& name) const { return m_dir.filePath(name); }
@@ -51,7 +45,7 @@ protected:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
-    QByteArray Answer() const { return Read(Path(QStringLiteral("RecogOutput.dat"))); }
+    QByteArray Answer() const { return TestEnvironment::ReadBytes(Path(QStringLiteral("RecogOutput.dat"))); }
 
     // A copy of a fixture in the run's folder, so its report lands there.
     QString Copy(const char* fixture)
@@ -70,10 +64,10 @@ protected:
 TEST_F(Recogniser, ClassifiesWithTheFirstRuleThatHolds)
 {
     const QString test = Copy("ClassifNaxoTest.dat");
-    ASSERT_EQ(Run(Read(Fixture("classifNaxo.rul")), test), 0) << m_stderr.toStdString();
+    ASSERT_EQ(Run(TestEnvironment::ReadBytes(Fixture("classifNaxo.rul")), test), 0) << m_stderr.toStdString();
     // Block 3 is an image 120 wide: rule 1 holds, and rule 2 (block 2 is 500 wide) is not asked.
     EXPECT_EQ(Answer(), "class(1)=.invoice\r\n");
-    const QByteArray report = Read(Path(QStringLiteral("ClassifNaxoTest.out")));
+    const QByteArray report = TestEnvironment::ReadBytes(Path(QStringLiteral("ClassifNaxoTest.out")));
     EXPECT_TRUE(report.contains("rules: 2, background clauses: 0, objects: 1")) << report.toStdString();
     EXPECT_TRUE(report.contains("class(1)=.invoice (rule 1)")) << report.toStdString();
 
@@ -102,7 +96,8 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
     // Two by the bk clauses, ten shares and ranks (the centre within the print's extent too), a
     // thickness and a kind for each of the two blocks, and the page's count of blocks, extent's
     // proportions, blocks side by side, columns and print above and below its body.
-    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out"))).contains(": 14 facts, 32 derived"));
+    EXPECT_TRUE(
+        TestEnvironment::ReadBytes(Path(QStringLiteral("invoiceNaxoTest.out"))).contains(": 14 facts, 32 derived"));
 
     // Labels that exclude each other: block 3 gets the earlier rule's alone, the report names
     // the one left out; a rule answering false, and labels outside the clause, stay.
@@ -116,9 +111,9 @@ TEST_F(Recogniser, UnderstandsWithBackgroundClausesAnAreasLabelsInRuleOrder)
               0)
         << m_stderr.toStdString();
     EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(2)=.false\r\nsender(3)=.true\r\n");
-    EXPECT_TRUE(Read(Path(QStringLiteral("invoiceNaxoTest.out")))
+    EXPECT_TRUE(TestEnvironment::ReadBytes(Path(QStringLiteral("invoiceNaxoTest.out")))
                     .contains("  left out: title(3)=.true (rule 3), exclusive of sender(3)=.true (rule 2)"))
-        << Read(Path(QStringLiteral("invoiceNaxoTest.out"))).toStdString();
+        << TestEnvironment::ReadBytes(Path(QStringLiteral("invoiceNaxoTest.out"))).toStdString();
 
     // Background clauses of the rule file apply too, chained to a fixed point.
     ASSERT_EQ(Run("bk(1,[above(X,Y)=.true],[on_top(X,Y)=.true]).\n"
@@ -244,7 +239,7 @@ TEST_F(Recogniser, ADefaultLabelsOnlyTheAreasNoRuleLabels)
               0)
         << m_stderr.toStdString();
     EXPECT_EQ(Answer(), "title(2)=.true\r\nsender(3)=.true\r\n");
-    const QByteArray report = Read(Path(QStringLiteral("invoiceNaxoTest.out")));
+    const QByteArray report = TestEnvironment::ReadBytes(Path(QStringLiteral("invoiceNaxoTest.out")));
     EXPECT_TRUE(report.contains("rules: 1, defaults: 1,")) << report.toStdString();
     EXPECT_TRUE(report.contains("sender(3)=.true (default 2)")) << report.toStdString();
 }
@@ -263,7 +258,7 @@ TEST_F(Recogniser, CorrectGlobalRulesOfTheTrainingVocabularyApply)
     EXPECT_EQ(Answer(), "group(s_0_0_600_100,s_0_120_600_800)=.true\r\n"
                         "split(s_0_120_600_800)=.vertical\r\n"
                         "split(c_0_0_600_800)=.horizontal\r\n");
-    EXPECT_TRUE(Read(Path(QStringLiteral("CorrectGlobalTemp.out"))).contains("object 'page1'"));
+    EXPECT_TRUE(TestEnvironment::ReadBytes(Path(QStringLiteral("CorrectGlobalTemp.out"))).contains("object 'page1'"));
 
     // The recognition vocabulary itself serves as well.
     ASSERT_EQ(Run("rule(1,[split(X)=.vertical],[type(X)=.column,width(X)=.[500..700]]).\n", test), 0);
@@ -282,7 +277,7 @@ TEST_F(Recogniser, ARuleThatWouldRunForeverIsStoppedByItsLimit)
     ASSERT_EQ(Run(rules, Path(QStringLiteral("slow.dat")), {QStringLiteral("--max-steps"), QStringLiteral("100000")}),
               0);
     EXPECT_EQ(Answer(), "class(1)=.fast\r\n");
-    const QByteArray report = Read(Path(QStringLiteral("slow.out")));
+    const QByteArray report = TestEnvironment::ReadBytes(Path(QStringLiteral("slow.out")));
     EXPECT_TRUE(report.contains("warning: rule 1 (line 1) abandoned for class(1)=.null: more than 100000 steps"))
         << report.toStdString();
 
@@ -292,7 +287,8 @@ TEST_F(Recogniser, ARuleThatWouldRunForeverIsStoppedByItsLimit)
                    QStringLiteral("1")}),
               1);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("RecogOutput.dat"))));
-    EXPECT_TRUE(Read(Path(QStringLiteral("slow.out"))).contains("error: time limit of 1 seconds exceeded"));
+    EXPECT_TRUE(TestEnvironment::ReadBytes(Path(QStringLiteral("slow.out")))
+                    .contains("error: time limit of 1 seconds exceeded"));
 }
 
 TEST_F(Recogniser, ErrorsLeaveNoAnswerAReportAndAFailingExit)
@@ -319,7 +315,8 @@ TEST_F(Recogniser, ErrorsLeaveNoAnswerAReportAndAFailingExit)
         }
         EXPECT_EQ(status, 1) << c.error;
         EXPECT_FALSE(QFile::exists(Path(QStringLiteral("RecogOutput.dat")))) << c.error;
-        EXPECT_TRUE(Read(report).contains(c.error)) << Read(report).toStdString();
+        EXPECT_TRUE(TestEnvironment::ReadBytes(report).contains(c.error))
+            << TestEnvironment::ReadBytes(report).toStdString();
         EXPECT_FALSE(m_stderr.isEmpty());
     }
 

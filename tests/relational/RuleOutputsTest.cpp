@@ -15,12 +15,6 @@ QString RulesData()
     return TestEnvironment::TestDataDir() + QStringLiteral("/rules");
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Runs a program to its end in a folder.
 void RunIn(const QString& folder, const QString& program, const QStringList& arguments)
 {
@@ -40,9 +34,10 @@ void ExpectSame(const QString& written, const QString& folder, const QString& ex
         EXPECT_FALSE(QFile::exists(written)) << written.toStdString() << " was not expected";
         return;
     }
-    QByteArray text = ReadAll(written);
+    QByteArray text = TestEnvironment::ReadBytes(written, "<missing>");
     text.replace(folder.toUtf8(), "@DIR@");
-    EXPECT_EQ(text.toStdString(), ReadAll(expectedPath).toStdString()) << expectedName.toStdString();
+    EXPECT_EQ(text.toStdString(), TestEnvironment::ReadBytes(expectedPath, "<missing>").toStdString())
+        << expectedName.toStdString();
 }
 
 void CopyInput(const QString& name, const QString& folder)

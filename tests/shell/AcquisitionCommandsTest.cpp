@@ -59,7 +59,7 @@ TEST_F(AcquisitionCommands, AcquireSavesThePageAndLeavesTheOpenDocumentAlone)
     // The open page keeps its name and the recent files stay as they were.
     EXPECT_EQ(Doc().GetPathName(), pathName);
     EXPECT_EQ(Frame().RecentFiles(), recent);
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
 
     // No file name: nothing is written and the page is dropped.
     fake.pages.push_back(MakeScanImage(8, {{0}}));

@@ -26,7 +26,7 @@ protected:
     {
         const QString path = pagetest::SavePage(pagetest::TextPage(), driveRoot() + "/text.png");
         ASSERT_TRUE(Start("root", "s3cret", {path}));
-        ASSERT_EQ(Doc().IsImageLoaded(), 1);
+        ASSERT_EQ(Doc().Page().IsImageLoaded(), 1);
         // Every basic block is text; the real classifier has its own tests.
         Doc().AnalysisCommands().SetBlockTyper(std::make_unique<shelltest::FunctionTyper>([this](CLayout& layout) {
             ++classified;
@@ -56,7 +56,8 @@ protected:
     int LevelCounts() const
     {
         int filled = 0;
-        for (int level = 0; level < 5; ++level) filled += m_app->GetDocument()->GetLayout()->GetBlockCount(level) > 0;
+        for (int level = 0; level < 5; ++level)
+            filled += m_app->GetDocument()->Page().Layout()->GetBlockCount(level) > 0;
         return filled;
     }
 
@@ -91,13 +92,13 @@ TEST_F(AnalyzeLayout, AcceptedThresholdsGiveAFiveLevelLayoutInTheLayoutView)
     EXPECT_EQ(classified, 1);
     EXPECT_TRUE(typedOnWorker);
     EXPECT_EQ(phases, QStringList({"Basic Blocks Classification"}));
-    ASSERT_EQ(Doc().IsLayoutPresent(), 1);
+    ASSERT_EQ(Doc().Page().IsLayoutPresent(), 1);
     EXPECT_EQ(LevelCounts(), 5);
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     EXPECT_EQ(Doc().Page().FeaturesComputed(), 1);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
-    EXPECT_EQ(Doc().GetLayout()->GetImageWidth(), Doc().GetPageWidth());
-    EXPECT_EQ(Doc().GetLayout()->GetUserName(), "root");
+    EXPECT_EQ(Doc().Page().Layout()->GetImageWidth(), Doc().Page().PageWidth());
+    EXPECT_EQ(Doc().Page().Layout()->GetUserName(), "root");
     // The user never learnt correction rules: no message about them.
     EXPECT_FALSE(m_prompt.texts().contains("Correct Global Analysis Rules not found into Data Base"));
     // The reduced bitmap stays while the layout exists.
@@ -165,7 +166,7 @@ TEST_F(AnalyzeLayout, CancelWithoutLayoutReleasesTheReducedBitmap)
     script.Then([](QDialog& d) { ModalScript::Cancel(d); });
     Commands().Run(Cmd::AnalyzeLayout);
     EXPECT_EQ(Doc().Page().ReducedPage(), nullptr);
-    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
 }
 
 // The page's preparation for the thresholds dialog and its segmentation after it run on the
@@ -188,8 +189,8 @@ TEST_F(AnalyzeLayout, CancelWhileThePageIsPreparedOrSegmentedKeepsNothing)
         EXPECT_EQ(shown, cancelled);
         EXPECT_EQ(script.seen(), cancelled == 2 ? QStringList({CSpreadFactorDlg::kIdDialog}) : QStringList());
         EXPECT_EQ(Doc().Page().ReducedPage(), nullptr);
-        EXPECT_EQ(Doc().GetBasicBlocks(), nullptr);
-        EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+        EXPECT_EQ(Doc().Page().BasicBlocks(), nullptr);
+        EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
         if (cancelled == 1) {
             EXPECT_FALSE(Doc().Page().HasSpreadFactor());
         }
@@ -211,11 +212,11 @@ TEST_F(AnalyzeLayout, AClassifierFailureLeavesTheDocumentAsItWas)
     script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kIdOk); });
     Commands().Run(Cmd::AnalyzeLayout);
     EXPECT_TRUE(m_prompt.texts().contains("Physical types of document blocks are not classified"));
-    EXPECT_EQ(Doc().GetLayout(), kept);
+    EXPECT_EQ(Doc().Page().Layout(), kept);
     EXPECT_EQ(Doc().Page().LayoutModified(), 0);
     EXPECT_EQ(Doc().Page().FeaturesComputed(), 0);
-    ASSERT_NE(Doc().GetBasicBlocks(), nullptr);  // back with the document, owned once
-    EXPECT_GT(Doc().GetBasicBlocks()->GetCount(), 0);
+    ASSERT_NE(Doc().Page().BasicBlocks(), nullptr);  // back with the document, owned once
+    EXPECT_GT(Doc().Page().BasicBlocks()->GetCount(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 }
 
@@ -241,19 +242,19 @@ TEST_F(AnalyzeLayout, CancelDuringTheBuildLeavesThePageAsItWasAndAnotherRunCompl
     Commands().Run(Cmd::AnalyzeLayout);
     EXPECT_TRUE(cancelShown);
     EXPECT_EQ(classified, 1);
-    EXPECT_EQ(Doc().GetLayout(), kept);
+    EXPECT_EQ(Doc().Page().Layout(), kept);
     EXPECT_EQ(Doc().Page().LayoutModified(), 0);
     EXPECT_EQ(Doc().Page().FeaturesComputed(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(m_prompt.texts(), toldBefore);
     EXPECT_FALSE(IsLongOperationRunning());
-    ASSERT_NE(Doc().GetBasicBlocks(), nullptr);
+    ASSERT_NE(Doc().Page().BasicBlocks(), nullptr);
 
     whileTyping = nullptr;
     script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
     Commands().Run(Cmd::AnalyzeLayout);
-    ASSERT_EQ(Doc().IsLayoutPresent(), 1);
-    EXPECT_NE(Doc().GetLayout(), kept);
+    ASSERT_EQ(Doc().Page().IsLayoutPresent(), 1);
+    EXPECT_NE(Doc().Page().Layout(), kept);
     EXPECT_EQ(LevelCounts(), 5);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
     EXPECT_EQ(script.unexpected(), 0);
@@ -262,8 +263,8 @@ TEST_F(AnalyzeLayout, CancelDuringTheBuildLeavesThePageAsItWasAndAnotherRunCompl
 TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
 {
     OpenTextPage();
-    const std::vector<std::uint8_t> original(Doc().GetImageBits(),
-                                             Doc().GetImageBits() + Doc().Page().Image()->GetImageSize());
+    const std::vector<std::uint8_t> original(Doc().Page().ImageBits(),
+                                             Doc().Page().ImageBits() + Doc().Page().Image()->GetImageSize());
     ModalScript script;
     script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kModifyAnalysis); });
     Commands().Run(Cmd::AnalyzeLayout);
@@ -276,25 +277,25 @@ TEST_F(AnalyzeLayout, EditingBlocksThenCancelRestoresThePageAndContinueAnalyses)
     EXPECT_TRUE(view->GetDialog()->isVisible());
     EXPECT_EQ(view->GetDialog()->parentWidget(), &Frame());
     EXPECT_TRUE(view->GetDialog()->isWindow());
-    const int count = Doc().GetBasicBlocks()->GetCount();
-    const Rect first = Doc().GetBasicBlocks()->GetAt(0)->GetRect();
+    const int count = Doc().Page().BasicBlocks()->GetCount();
+    const Rect first = Doc().Page().BasicBlocks()->GetAt(0)->GetRect();
     Rect zoomed(first.left * 4, first.top * 4, first.right * 4, first.bottom * 4);
     view->ScaleRectToZoom(zoomed);
     ASSERT_TRUE(view->DeleteBlockAt(QPoint(zoomed.left, zoomed.top)));
-    EXPECT_EQ(Doc().GetBasicBlocks()->GetCount(), count - 1);
-    EXPECT_FALSE(std::equal(original.begin(), original.end(), Doc().GetImageBits()));
+    EXPECT_EQ(Doc().Page().BasicBlocks()->GetCount(), count - 1);
+    EXPECT_FALSE(std::equal(original.begin(), original.end(), Doc().Page().ImageBits()));
 
     view->RunViewCommand(CModifyBasicBlocksView::kCancel);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(Doc().Page().IsEditingBlocks(), 0);
-    EXPECT_EQ(Doc().GetBasicBlocks(), nullptr);
-    EXPECT_TRUE(std::equal(original.begin(), original.end(), Doc().GetImageBits()));
+    EXPECT_EQ(Doc().Page().BasicBlocks(), nullptr);
+    EXPECT_TRUE(std::equal(original.begin(), original.end(), Doc().Page().ImageBits()));
 
     script.Then([](QDialog& d) { Press(d, CSpreadFactorDlg::kModifyAnalysis); });
     Commands().Run(Cmd::AnalyzeLayout);
     ASSERT_EQ(Doc().GetViewMode(), ViewMode::EditBasicBlocks);
     qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget())->RunViewCommand(CModifyBasicBlocksView::kContinue);
-    EXPECT_EQ(Doc().IsLayoutPresent(), 1);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 1);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
     EXPECT_EQ(Doc().Page().IsEditingBlocks(), 0);
     EXPECT_EQ(Doc().Page().ReducedPage(), nullptr);  // released after editing
@@ -313,7 +314,7 @@ TEST_F(AnalyzeLayout, CancelledBlockEditingLeavesTheImageMarkAsItWas)
         ASSERT_EQ(Doc().GetViewMode(), ViewMode::EditBasicBlocks);
         auto* view = qobject_cast<CModifyBasicBlocksView*>(Frame().centralWidget());
         ASSERT_NE(view, nullptr);
-        const Rect first = Doc().GetBasicBlocks()->GetAt(0)->GetRect();
+        const Rect first = Doc().Page().BasicBlocks()->GetAt(0)->GetRect();
         Rect zoomed(first.left * 4, first.top * 4, first.right * 4, first.bottom * 4);
         view->ScaleRectToZoom(zoomed);
         ASSERT_TRUE(view->DeleteBlockAt(QPoint(zoomed.left, zoomed.top)));

@@ -155,7 +155,7 @@ TEST_F(BlockClassifierCommands, UpdateAsksFirstAndHandsTheLayoutAndTheDocumentsS
     StartAs("root", {page});
     auto layout = std::make_unique<CLayout>();
     Doc().Page().SetLayout(std::move(layout));
-    ASSERT_NE(Doc().GetLayout(), nullptr);
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
     m_prompt.Queue(PromptAnswer::No);
     Doc().BlockClassifierCommands().OnBlockClassifierUpdate();
     EXPECT_TRUE(runs.empty());
@@ -216,7 +216,7 @@ TEST_F(BlockClassifierCommands, TheLearningCommandsAreForAdministratorsWithoutAP
 
     m_app.reset();
     StartAs("root", {MakePage("page.png")});
-    ASSERT_EQ(Doc().IsImageLoaded(), 1);
+    ASSERT_EQ(Doc().Page().IsImageLoaded(), 1);
     for (int command : {Cmd::BlocksLearningBatch, Cmd::BlocksLearningIncremental, Cmd::BlocksLearningErrorCorrection,
                         Cmd::BlocksLearningTest})
         EXPECT_FALSE(Enabled(command)) << command;
@@ -232,12 +232,12 @@ protected:
         script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
         ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
         ASSERT_EQ(script.unexpected(), 0);
-        ASSERT_EQ(Doc().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
+        ASSERT_EQ(Doc().Page().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
     }
     std::vector<int> Types()
     {
         std::vector<int> types;
-        const CLayout& layout = *Doc().GetLayout();
+        const CLayout& layout = *Doc().Page().Layout();
         for (int i = 0; i < layout.GetBlockCount(0); ++i) types.push_back(layout.GetBlock(0, i)->GetType());
         return types;
     }
@@ -261,7 +261,7 @@ TEST_F(BlockClassifierRound, CorrectedTypesComeBackOnTheNextAnalysis)
     ASSERT_NE(view, nullptr);
     view->RunViewCommand(CLayoutView::kLevelBasicBlocks);
     ASSERT_EQ(view->GetDisplayedLevel(), 0);
-    for (int i = 0; i < Doc().GetLayout()->GetBlockCount(0); ++i) {
+    for (int i = 0; i < Doc().Page().Layout()->GetBlockCount(0); ++i) {
         if (first[size_t(i)] != 1) continue;
         ModalScript script;
         script.Then([](QDialog& d) {
@@ -271,7 +271,7 @@ TEST_F(BlockClassifierRound, CorrectedTypesComeBackOnTheNextAnalysis)
             emit block.TypeCombo()->activated(4);
             ModalScript::Ok(d);
         });
-        const Rect r = ScaleLayoutRectToZoom(Doc().GetLayout()->GetBlock(0, i)->GetRect(), view->GetZoomedSize());
+        const Rect r = ScaleLayoutRectToZoom(Doc().Page().Layout()->GetBlock(0, i)->GetRect(), view->GetZoomedSize());
         const QPointF p = QPointF(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->GetScrollPosition());
         const QPointF global = view->viewport()->mapToGlobal(p);
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
@@ -306,7 +306,7 @@ QStringList ClassifierFiles(const QString& root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files << path + QLatin1Char('=') + QString::fromLatin1(blocktest::ReadFile(path).toBase64());
+        files << path + QLatin1Char('=') + QString::fromLatin1(TestEnvironment::ReadBytes(path).toBase64());
     }
     files.sort();
     return files;

@@ -43,11 +43,7 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestEnvironment::ReadBytes;
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
@@ -143,7 +139,7 @@ protected:
     void OpenDocument()
     {
         ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
-        ASSERT_NE(Doc().GetLayout(), nullptr);
+        ASSERT_NE(Doc().Page().Layout(), nullptr);
         Doc().SetViewMode(ViewMode::Layout);
         ASSERT_NE(View(), nullptr);
     }
@@ -195,7 +191,7 @@ protected:
     QPoint MiddleOf(int level, int index)
     {
         const Rect r =
-            ScaleLayoutRectToZoom(Doc().GetLayout()->GetBlock(level, index)->GetRect(), View()->GetZoomedSize());
+            ScaleLayoutRectToZoom(Doc().Page().Layout()->GetBlock(level, index)->GetRect(), View()->GetZoomedSize());
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
 
@@ -225,7 +221,7 @@ TEST_F(Classification, ClassifyWritesTheRulesRunsAndRemovesThem)
     EXPECT_EQ(m_calls, QStringList{"user1 Recog post Classification 0 1"});
     EXPECT_EQ(m_ruleFile, "rule(1,[class(X)=.letter],[width(X)=.[1..5]]).\r\nend.\r\n");
     EXPECT_FALSE(QFile::exists(Paths::TaskFilePath(LearningTask::Classification(), TaskFile::Rules, "user1")));
-    EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
+    EXPECT_EQ(Doc().Page().Layout()->GetDocumentClass(), "Letter");
     EXPECT_FALSE(Doc().Page().Understood());
     EXPECT_TRUE(Doc().Page().LayoutModified());
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
@@ -320,12 +316,12 @@ TEST_F(Classification, SeveralClassesAreNarrowedInTheResultDialog)
     });
     EXPECT_TRUE(Commands().Run(Cmd::Classify));
     EXPECT_EQ(script.seen(), QStringList{"146"});
-    EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
+    EXPECT_EQ(Doc().Page().Layout()->GetDocumentClass(), "Letter");
 
     // Cancel keeps the class the page had.
     script.Then(ModalScript::Cancel);
     EXPECT_TRUE(Commands().Run(Cmd::Classify));
-    EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
+    EXPECT_EQ(Doc().Page().Layout()->GetDocumentClass(), "Letter");
 }
 
 TEST_F(Classification, CancelWhileTheRecogniserRunsLeavesThePageAsItWas)
@@ -349,9 +345,9 @@ TEST_F(Classification, CancelWhileTheRecogniserRunsLeavesThePageAsItWas)
         const int calls = int(m_calls.size());
         EXPECT_TRUE(Commands().Run(command));
         EXPECT_EQ(int(m_calls.size()), calls + 1);
-        EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
-        EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, 0)->GetLabelList(), QStringList{"Sender"});
-        EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->GetLabelList(), QStringList{"undefined"});
+        EXPECT_EQ(Doc().Page().Layout()->GetDocumentClass(), "Letter");
+        EXPECT_EQ(Doc().Page().Layout()->GetBlock(kLevelFrame2, 0)->GetLabelList(), QStringList{"Sender"});
+        EXPECT_EQ(Doc().Page().Layout()->GetBlock(kLevelFrame2, 1)->GetLabelList(), QStringList{"undefined"});
         EXPECT_FALSE(Doc().Page().LayoutModified());
         EXPECT_FALSE(Doc().Page().Understood());
         EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
@@ -399,12 +395,12 @@ TEST_F(Classification, UnderstandLabelsTheFrame2AreasThroughTheRealRecogniser)
     ASSERT_TRUE(Enabled(Cmd::Understand));
     EXPECT_TRUE(Commands().Run(Cmd::Understand));
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
-    const CLevelLay* frames = Doc().GetLayout()->GetLevel(kLevelFrame2);
+    const CLevelLay* frames = Doc().Page().Layout()->GetLevel(kLevelFrame2);
     ASSERT_EQ(frames->GetCount(), 2);
     EXPECT_EQ(frames->GetAt(0)->GetLabelList(), QStringList{"Date"});
     EXPECT_EQ(frames->GetAt(1)->GetLabelList(), QStringList{"Sender"});
     EXPECT_TRUE(Doc().Page().Understood());
-    EXPECT_TRUE(Doc().GetShowLabels());
+    EXPECT_TRUE(Doc().Page().ShowLabels());
     EXPECT_TRUE(Doc().Page().LayoutModified());
     EXPECT_EQ(View()->GetDisplayedLevel(), 4);
     EXPECT_FALSE(
@@ -445,7 +441,7 @@ TEST_F(Classification, ViewersShowTheRulesAndTheDescriptionBehindTheResult)
     EXPECT_EQ(script.seen(), (QStringList{"165", "135"}));
 
     // Classified, not understood: the classification rules, written out and left on disk.
-    Doc().GetLayout()->SetDocumentClass("Letter");
+    Doc().Page().Layout()->SetDocumentClass("Letter");
     CUtenteSet(db()).SetClassifRules("user1", "rule(1).\n");
     script.Then([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Rule Description - [" +
@@ -495,14 +491,14 @@ TEST_F(Classification, TheUnderstandingTestWriterRefusesUnlabelledAreas)
     StoreDocument("post", 1, "Letter");
     OpenDocument();
     CClassificationCommands& commands = Doc().ClassificationCommands();
-    Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->SetLabels({});
+    Doc().Page().Layout()->GetBlock(kLevelFrame2, 1)->SetLabels({});
     EXPECT_FALSE(commands.WriteTestExample(2, "post", 1, 1));
     EXPECT_EQ(m_prompt.texts(), QStringList{"ERROR!\nSome blocks are not labelled."});
     EXPECT_FALSE(
         QFile::exists(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, "user1", {"Letter"})));
     EXPECT_TRUE(Doc().Page().LayoutModified());
 
-    Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->SetLabels({"Date"});
+    Doc().Page().Layout()->GetBlock(kLevelFrame2, 1)->SetLabels({"Date"});
     EXPECT_TRUE(commands.WriteTestExample(2, "post", 1, 1));
     EXPECT_TRUE(ReadBytes(Paths::TaskFilePath(LearningTask::Understanding(), TaskFile::Test, "user1", {"Letter"}))
                     .contains("object("));
@@ -525,7 +521,7 @@ TEST_F(Classification, ABlocksLabelsChangedInItsDialogAreStoredWithTheLayout)
     });
     DoubleClick(MiddleOf(kLevelFrame2, 1));
     EXPECT_EQ(script.seen(), QStringList{"133"});
-    EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, 1)->GetLabelList(), QStringList{"Date"});
+    EXPECT_EQ(Doc().Page().Layout()->GetBlock(kLevelFrame2, 1)->GetLabelList(), QStringList{"Date"});
     EXPECT_TRUE(Doc().Page().LayoutModified());
 
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
@@ -554,7 +550,7 @@ TEST_F(Classification, RecognizeInTheBlockDialogReadsTheBlocksTextAfterItsEdits)
         ModalScript::Click(d, CBlockUnderstandingDlg::kRecognize);
     });
     DoubleClick(MiddleOf(kLevelFrame2, 1));
-    const CBlock* block = Doc().GetLayout()->GetBlock(kLevelFrame2, 1);
+    const CBlock* block = Doc().Page().Layout()->GetBlock(kLevelFrame2, 1);
     EXPECT_EQ(block->GetLabelList(), QStringList{"Date"});
     // The test programs' engine library is the fake, whose text this is.
     EXPECT_EQ(block->GetText(), QStringLiteral("fake text\r\n"));
@@ -569,7 +565,7 @@ TEST_F(Classification, RecognizeIsNotOfferedForALayoutWhosePageImageIsMissing)
     // The stored page's image went away: its layout opens alone, with nothing to read from.
     ASSERT_TRUE(QFile::remove(m_pages[0]));
     OpenDocument();
-    ASSERT_FALSE(Doc().IsImageLoaded());
+    ASSERT_FALSE(Doc().Page().IsImageLoaded());
     bool enabled = true;
     ModalScript script;
     script.Then([&enabled](QDialog& d) {
@@ -603,11 +599,11 @@ TEST_F(Classification, ADoubleClickOnTheEmptyFirstPageChangesItsClass)
         ModalScript::Ok(d);
     });
     DoubleClick(empty);
-    EXPECT_EQ(Doc().GetLayout()->GetDocumentClass(), "Letter");
+    EXPECT_EQ(Doc().Page().Layout()->GetDocumentClass(), "Letter");
     EXPECT_TRUE(Doc().Page().LayoutModified());
-    ASSERT_EQ(Doc().GetLayout()->GetBlockCount(kLevelFrame2), 2);
+    ASSERT_EQ(Doc().Page().Layout()->GetBlockCount(kLevelFrame2), 2);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(Doc().GetLayout()->GetBlock(kLevelFrame2, i)->GetLabelList(), QStringList{"undefined"}) << i;
+        EXPECT_EQ(Doc().Page().Layout()->GetBlock(kLevelFrame2, i)->GetLabelList(), QStringList{"undefined"}) << i;
 }
 
 TEST_F(Classification, RulesRoundTripThroughTheDatabase)

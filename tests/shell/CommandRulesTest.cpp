@@ -90,7 +90,7 @@ TEST_F(CommandRules, ImageAndLayoutStatesDriveTheRules)
     Doc().SetLayoutModified(1);
     EXPECT_TRUE(Enabled(Cmd::SaveLayout));
 
-    Doc().GetLayout()->SetDocumentClass("reject");
+    Doc().Page().Layout()->SetDocumentClass("reject");
     EXPECT_FALSE(Enabled(Cmd::Understand));
 
     // Basic-block editing and correct global analysis switch most commands off.

@@ -143,12 +143,13 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
         }
         ASSERT_EQ(Doc().Navigation().GetCurrentPageIndex() + 1, i) << m_prompt.texts().join('|').toStdString();
         Analyze();
-        ASSERT_NE(Doc().GetLayout(), nullptr);
-        ASSERT_EQ(Doc().GetLayout()->GetSections().size(), 2u) << Regions(*Doc().GetLayout()).join(' ').toStdString();
+        ASSERT_NE(Doc().Page().Layout(), nullptr);
+        ASSERT_EQ(Doc().Page().Layout()->GetSections().size(), 2u)
+            << Regions(*Doc().Page().Layout()).join(' ').toStdString();
         ASSERT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
-        splits << "split(s" + BodySection(*Doc().GetLayout()) + ") =. vertical";
+        splits << "split(s" + BodySection(*Doc().Page().Layout()) + ") =. vertical";
         Doc().AddCorrection(splits.last());
-        ASSERT_EQ(Doc().GetLayout()->GetSections().size(), 3u) << "the split cuts the two text columns apart";
+        ASSERT_EQ(Doc().Page().Layout()->GetSections().size(), 3u) << "the split cuts the two text columns apart";
         m_prompt.Queue(PromptAnswer::Yes);
         Doc().Correction().End();
         ASSERT_TRUE(Commands().Run(Cmd::SaveLayout));
@@ -195,8 +196,8 @@ TEST_F(CorrectionLearning, SplitsMadeByHandAreLearntAndMadeByTheRulesOnANewPage)
     ASSERT_TRUE(Doc().OnOpenDocument(fresh));
     m_prompt.Clear();
     Analyze();
-    ASSERT_NE(Doc().GetLayout(), nullptr);
-    const CLayout& corrected = *Doc().GetLayout();
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
+    const CLayout& corrected = *Doc().Page().Layout();
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     ASSERT_EQ(corrected.GetCorrections().size(), 1) << rules.toStdString();
     EXPECT_TRUE(corrected.GetCorrections()[0].endsWith(") =. vertical"));

@@ -160,7 +160,7 @@ TEST_F(Display, TheViewShowsThePageOfTheDocumentAfterEveryChange)
 
     // Create & Modify Document that opens the document when done shows its first page.
     EXPECT_TRUE(Commands().Run(Cmd::CreateModifyDocument));
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
     EXPECT_EQ(ShownOnPage(), kBlack);
 }
 
@@ -206,7 +206,7 @@ TEST_F(Display, SaveLayoutOfAPageImageOnItsOwnSaysWhereLayoutsGoAndIsNotAskedAbo
     // Close and Exit ask nothing about a layout that has nowhere to go.
     m_prompt.Clear();
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
-    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     Doc().Page().SetLayout(std::make_unique<CLayout>());
     Doc().SetLayoutModified(1);
@@ -272,8 +272,9 @@ TEST_F(Display, PagesLargerThanTheNominalPageScrollAtEveryZoom)
         Shown();
         // The nominal mapping holds: the page reaches beyond the zoomed size by its own size.
         const QSize zoomed = view->GetZoomedSize();
-        EXPECT_NEAR(view->GetScaledPageSize().width(), zoomed.width() * Doc().GetPageWidth() / 2300.0, 1) << c.name;
-        EXPECT_NEAR(view->GetScaledPageSize().height(), zoomed.height() * Doc().GetPageHeight() / 3400.0, 1) << c.name;
+        EXPECT_NEAR(view->GetScaledPageSize().width(), zoomed.width() * Doc().Page().PageWidth() / 2300.0, 1) << c.name;
+        EXPECT_NEAR(view->GetScaledPageSize().height(), zoomed.height() * Doc().Page().PageHeight() / 3400.0, 1)
+            << c.name;
         ExpectWholePageScrollable(*view, c.name);
         while (view->OnZoomOut()) ExpectWholePageScrollable(*view, c.name);
         while (view->OnZoomIn()) ExpectWholePageScrollable(*view, c.name);

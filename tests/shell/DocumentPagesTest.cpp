@@ -140,8 +140,8 @@ protected:
     {
         CLayoutView* view = View();
         ASSERT_NE(view, nullptr);
-        ASSERT_GT(static_cast<int>(Doc().GetLayout()->GetColumns().size()), k);
-        const Rect r = ScaleLayoutRectToZoom(Doc().GetLayout()->GetColumns()[k]->GetRect(), view->GetZoomedSize());
+        ASSERT_GT(static_cast<int>(Doc().Page().Layout()->GetColumns().size()), k);
+        const Rect r = ScaleLayoutRectToZoom(Doc().Page().Layout()->GetColumns()[k]->GetRect(), view->GetZoomedSize());
         view->horizontalScrollBar()->setValue((r.left + r.right) / 2 - view->viewport()->width() / 2);
         view->verticalScrollBar()->setValue((r.top + r.bottom) / 2 - view->viewport()->height() / 2);
         const QPointF p = QPointF((r.left + r.right) / 2, (r.top + r.bottom) / 2) - QPointF(view->GetScrollPosition());
@@ -185,12 +185,6 @@ protected:
         layout.SetBlockCount(level, n + 1);
     }
 
-    static QByteArray ReadAll(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     // Opens user1's two-page document "duo" and turns its first page by 5 degrees; the scan's
     // path and bytes as they were are kept in m_scan and m_scanBytes.
     void OpenRotatedPage()
@@ -198,7 +192,7 @@ protected:
         Start("user1");
         StoreDocument("user1", "duo", 2, {});
         m_scan = m_pages[0];
-        m_scanBytes = ReadAll(m_scan);
+        m_scanBytes = TestEnvironment::ReadBytes(m_scan);
         ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
         RotateBy("5");
     }
@@ -230,11 +224,11 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     EXPECT_EQ(m_openedAs, "user1");
     EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 0);
-    EXPECT_EQ(Doc().IsStoredDocument(), 1);
+    EXPECT_EQ(Doc().Navigation().IsOpen(), 1);
     EXPECT_EQ(Doc().Navigation().GetDocumentName(), "trio");
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
-    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
     // Page 2's stored layout is read only when page 2 is shown.
     ASSERT_NE(Doc().Navigation().GetPageLayouts(), nullptr);
     EXPECT_EQ(Doc().Navigation().GetPageLayouts()->size(), 0u);
@@ -245,9 +239,9 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     // Page 2 comes with its layout over the page, then as the image that was showing.
     EXPECT_TRUE(Commands().Run(Cmd::NextPage));
     EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 1);
-    ASSERT_NE(Doc().GetLayout(), nullptr);
-    EXPECT_EQ(Doc().GetLayout()->GetPageNumber(), 2);
-    EXPECT_EQ(Doc().GetLayout()->GetBlockCount(4), 1);
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
+    EXPECT_EQ(Doc().Page().Layout()->GetPageNumber(), 2);
+    EXPECT_EQ(Doc().Page().Layout()->GetBlockCount(4), 1);
     EXPECT_EQ(Doc().Navigation().GetPageLayouts()->size(), 1u);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::ImageInLayoutView);
 
@@ -256,7 +250,7 @@ TEST_F(DocumentPages, ThreePagesWithALayoutOnPageTwoKeepTheKindOfViewWhileNaviga
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_TRUE(Commands().Run(Cmd::LastPage));
     EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 2);
-    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_FALSE(Enabled(Cmd::NextPage));
     EXPECT_FALSE(Enabled(Cmd::LastPage));
@@ -307,9 +301,9 @@ TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheMo
     Start("user1");
     StoreDocument("user1", "duo", 2, {1, 2});
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
-    ASSERT_NE(Doc().GetLayout(), nullptr);
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
-    Doc().GetLayout()->SetDocumentClass("invoice");
+    Doc().Page().Layout()->SetDocumentClass("invoice");
     Doc().SetLayoutModified(1);
     EXPECT_TRUE(Enabled(Cmd::SaveLayout));
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
@@ -324,7 +318,7 @@ TEST_F(DocumentPages, SaveLayoutOfPageOneSpreadsItsClassAndAFailedSaveKeepsTheMo
     // A write that fails keeps the mark and the stored copy, and says so.
     const CLayout* storedBefore = Doc().Navigation().FindPageLayout(1);
     Db::Exec(db(), QStringLiteral("DROP TABLE \"ImmaginePagina\""));
-    Doc().GetLayout()->SetDocumentClass("letter");
+    Doc().Page().Layout()->SetDocumentClass("letter");
     Doc().SetLayoutModified(1);
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
@@ -340,12 +334,12 @@ TEST_F(DocumentPages, SaveLayoutCancelledWhileItsRowsGoInKeepsTheStoredLayoutAnd
     Start("user1");
     StoreDocument("user1", "duo", 2, {1, 2});
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
-    ASSERT_NE(Doc().GetLayout(), nullptr);
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
     const QStringList stored = TestEnvironment::TableRows(db(), TestEnvironment::kLayoutTables);
     const CLayout* storedCopy = Doc().Navigation().FindPageLayout(1);
     const std::optional<ClassLabelName> carriedClass = Doc().Navigation().GetCarriedClass();
-    Doc().GetLayout()->SetDocumentClass("invoice");
-    Doc().GetLayout()->GetBlock(4, 0)->SetText("changed");
+    Doc().Page().Layout()->SetDocumentClass("invoice");
+    Doc().Page().Layout()->GetBlock(4, 0)->SetText("changed");
     Doc().SetLayoutModified(1);
     {
         ScopedFaultAction press("layout-save:levels", [] { EXPECT_TRUE(longwork::PressCancel()); });
@@ -376,15 +370,15 @@ TEST_F(DocumentPages, AnAdministratorWorksOnTheOwnersDocumentUntilClose)
     m_prompt.Queue(PromptAnswer::Cancel);
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     EXPECT_EQ(Doc().User().Login(), "root");
-    EXPECT_EQ(Doc().IsStoredDocument(), 0);
+    EXPECT_EQ(Doc().Navigation().IsOpen(), 0);
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
 
     m_prompt.Queue(PromptAnswer::No);
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     EXPECT_EQ(Doc().User().Login(), "user1");
     EXPECT_EQ(Doc().Navigation().GetPages(), m_pages);
-    ASSERT_NE(Doc().GetLayout(), nullptr);
-    EXPECT_EQ(Doc().GetLayout()->GetUserName(), "user1");
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
+    EXPECT_EQ(Doc().Page().Layout()->GetUserName(), "user1");
     EXPECT_EQ(Doc().User().DocFolder(), Paths::UserDocDir("user1") + "/");
 
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
@@ -402,21 +396,21 @@ TEST_F(DocumentPages, CreateAndModifyAsksTheSaveQuestionBeforeItOpensTheDocument
 
     // Without "Open Document when done" nothing is opened or marked.
     Doc().DocumentCommands().OnCreateModifyDocument();
-    EXPECT_EQ(Doc().IsStoredDocument(), 0);
+    EXPECT_EQ(Doc().Navigation().IsOpen(), 0);
     EXPECT_TRUE(m_prompt.texts().isEmpty());
 
     m_chosen->openWhenDone = true;
     m_prompt.Queue(PromptAnswer::Cancel);
     Doc().DocumentCommands().OnCreateModifyDocument();
     EXPECT_EQ(m_prompt.texts().size(), 1);
-    EXPECT_EQ(Doc().IsStoredDocument(), 0);
+    EXPECT_EQ(Doc().Navigation().IsOpen(), 0);
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
 
     m_prompt.Queue(PromptAnswer::No);
     Doc().DocumentCommands().OnCreateModifyDocument();
-    EXPECT_EQ(Doc().IsStoredDocument(), 1);
+    EXPECT_EQ(Doc().Navigation().IsOpen(), 1);
     EXPECT_EQ(Doc().Navigation().GetDocumentName(), "fresh");
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 }
 
@@ -431,17 +425,17 @@ TEST_F(DocumentPages, CancelWhileAPageLoadsShowsNeitherItsImageNorItsLayoutUntil
         EXPECT_EQ(cancel.cancelled, 2);  // the stored layout, then the image
     }
     EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), 1);
-    EXPECT_EQ(Doc().IsImageLoaded(), 0);
-    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 0);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().Navigation().GetPageLayouts()->size(), 0u);
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     EXPECT_FALSE(IsLongOperationRunning());
 
     EXPECT_TRUE(Commands().Run(Cmd::FirstPage));
     EXPECT_TRUE(Commands().Run(Cmd::NextPage));
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
-    ASSERT_NE(Doc().GetLayout(), nullptr);
-    EXPECT_EQ(Doc().GetLayout()->GetPageNumber(), 2);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
+    EXPECT_EQ(Doc().Page().Layout()->GetPageNumber(), 2);
 }
 
 TEST_F(DocumentPages, AStoredLayoutThatFailsToLoadLeavesItsPageWithoutOne)
@@ -452,8 +446,8 @@ TEST_F(DocumentPages, AStoredLayoutThatFailsToLoadLeavesItsPageWithoutOne)
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     EXPECT_FALSE(m_prompt.texts().isEmpty());
     EXPECT_EQ(Doc().Navigation().FindPageLayout(1), nullptr);
-    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 }
 
@@ -463,8 +457,8 @@ TEST_F(DocumentPages, AMissingPageImageShowsTheStoredLayoutAlone)
     StoreDocument("user1", "lost", 1, {1});
     ASSERT_TRUE(QFile::remove(m_pages[0]));
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
-    ASSERT_NE(Doc().GetLayout(), nullptr);
-    EXPECT_EQ(Doc().IsImageLoaded(), 0);
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Layout);
 }
 
@@ -474,7 +468,7 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     StoreTwoColumnPage("columns");
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
     ASSERT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
-    ASSERT_EQ(Doc().GetLayout()->GetColumns().size(), 2u);
+    ASSERT_EQ(Doc().Page().Layout()->GetColumns().size(), 2u);
     ASSERT_NE(View(), nullptr);
 
     // Group the two columns, then answer No: the stored layout comes back.
@@ -490,9 +484,9 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     DoubleClickColumn(0);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kGroup);
     DoubleClickColumn(1);
-    EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
-    EXPECT_TRUE(Doc().GetLayout()->GetCorrections()[0].startsWith("group(c"));
-    EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 1u);
+    EXPECT_EQ(Doc().Page().Layout()->GetCorrections().size(), 1);
+    EXPECT_TRUE(Doc().Page().Layout()->GetCorrections()[0].startsWith("group(c"));
+    EXPECT_EQ(Doc().Page().Layout()->GetColumns().size(), 1u);
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     m_prompt.Queue(PromptAnswer::No);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
@@ -500,15 +494,15 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     EXPECT_EQ(Doc().Correction().Dialog(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(Doc().Page().LayoutModified(), 0);
-    EXPECT_TRUE(Doc().GetLayout()->GetCorrections().isEmpty());
-    EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 2u);
+    EXPECT_TRUE(Doc().Page().Layout()->GetCorrections().isEmpty());
+    EXPECT_EQ(Doc().Page().Layout()->GetColumns().size(), 2u);
 
     // Split the first column across, keep it with Yes, save it, and find it on reopening.
     EXPECT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
     DoubleClickColumn(0);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kHorizontalSplit);
-    EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
-    EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 3u);
+    EXPECT_EQ(Doc().Page().Layout()->GetCorrections().size(), 1);
+    EXPECT_EQ(Doc().Page().Layout()->GetColumns().size(), 3u);
     m_prompt.Queue(PromptAnswer::Cancel);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::CorrectGlobalAnalysis) << "Cancel keeps the mode and the tool window";
@@ -518,13 +512,13 @@ TEST_F(DocumentPages, AGroupAndASplitMadeWithTheMouseAreDroppedOrKeptByTheExitQu
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
     EXPECT_EQ(View()->GetAreaDisplay(), CLayoutView::kAreasNone);
-    const QStringList corrections = Doc().GetLayout()->GetCorrections();
+    const QStringList corrections = Doc().Page().Layout()->GetCorrections();
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
-    ASSERT_NE(Doc().GetLayout(), nullptr);
-    EXPECT_EQ(Doc().GetLayout()->GetCorrections(), corrections);
-    EXPECT_EQ(Doc().GetLayout()->GetColumns().size(), 3u);
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
+    EXPECT_EQ(Doc().Page().Layout()->GetCorrections(), corrections);
+    EXPECT_EQ(Doc().Page().Layout()->GetColumns().size(), 3u);
 }
 
 // The correction window stands beside the page where the screen has room, else on the side
@@ -569,11 +563,11 @@ TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickSh
     ASSERT_NE(View(), nullptr);
     DoubleClickColumn(0);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kHorizontalSplit);
-    EXPECT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
+    EXPECT_EQ(Doc().Page().Layout()->GetCorrections().size(), 1);
     m_prompt.Queue(PromptAnswer::No);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
-    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
-    EXPECT_EQ(Doc().GetReturnOnClick(), 1);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().Page().ReturnOnClick(), 1);
     EXPECT_EQ(Doc().Correction().Dialog(), nullptr);
 
     CLayoutView* view = View();
@@ -583,7 +577,7 @@ TEST_F(DocumentPages, ExitAnsweredNoOnAPlainImageDropsTheLayoutAndTheNextClickSh
     QCoreApplication::sendEvent(view->viewport(), &press);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
-    EXPECT_EQ(Doc().GetReturnOnClick(), 0);
+    EXPECT_EQ(Doc().Page().ReturnOnClick(), 0);
 }
 
 // As a user would: a real magazine page of a stored document is opened, analysed, its
@@ -614,7 +608,7 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
         EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
         unexpected += open.unexpected();
     }
-    ASSERT_EQ(Doc().IsImageLoaded(), 1);
+    ASSERT_EQ(Doc().Page().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
 
     // Every basic block taken as text: the classifier has its own tests.
@@ -625,17 +619,17 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
         EXPECT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
         unexpected += thresholds.unexpected();
     }
-    ASSERT_NE(Doc().GetLayout(), nullptr);
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
     ASSERT_NE(View(), nullptr);
-    EXPECT_EQ(Doc().GetLayout()->GetPageNumber(), 1);
-    EXPECT_EQ(Doc().GetLayout()->GetDocumentName(), "magazine");
-    const auto& columns = Doc().GetLayout()->GetColumns();
+    EXPECT_EQ(Doc().Page().Layout()->GetPageNumber(), 1);
+    EXPECT_EQ(Doc().Page().Layout()->GetDocumentName(), "magazine");
+    const auto& columns = Doc().Page().Layout()->GetColumns();
     ASSERT_GE(columns.size(), 1u);
 
     // The first column that splits into columns is split; else one that splits across;
     // else two neighbours are grouped.
     EXPECT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
-    const CLayout& layout = *Doc().GetLayout();
+    const CLayout& layout = *Doc().Page().Layout();
     int split = -1;
     int button = CCorrectGlobalAnalysisDlg::kVerticalSplit;
     for (int k = 0; k < static_cast<int>(columns.size()) && split < 0; ++k)
@@ -649,7 +643,7 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
     if (split >= 0) {
         DoubleClickColumn(split);
         ClickCorrectionButton(button);
-        EXPECT_GT(Doc().GetLayout()->GetColumns().size(), columnsBefore);
+        EXPECT_GT(Doc().Page().Layout()->GetColumns().size(), columnsBefore);
     } else {
         int first = -1;
         for (int k = 0; k + 1 < static_cast<int>(columns.size()) && first < 0; ++k)
@@ -661,18 +655,18 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
         ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kGroup);
         DoubleClickColumn(first + 1);
     }
-    ASSERT_EQ(Doc().GetLayout()->GetCorrections().size(), 1);
+    ASSERT_EQ(Doc().Page().Layout()->GetCorrections().size(), 1);
     m_prompt.Queue(PromptAnswer::Yes);
     ClickCorrectionButton(CCorrectGlobalAnalysisDlg::kExit);
-    const QStringList corrections = Doc().GetLayout()->GetCorrections();
+    const QStringList corrections = Doc().Page().Layout()->GetCorrections();
     QStringList names;
-    for (const auto& column : Doc().GetLayout()->GetColumns()) names.append(column->GetName());
-    const int frames = Doc().GetLayout()->GetBlockCount(4);
+    for (const auto& column : Doc().Page().Layout()->GetColumns()) names.append(column->GetName());
+    const int frames = Doc().Page().Layout()->GetBlockCount(4);
 
     EXPECT_TRUE(Commands().Run(Cmd::SaveLayout));
     EXPECT_EQ(Doc().Page().LayoutModified(), 0);
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
-    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
 
     {
         ModalScript reopen;
@@ -680,13 +674,13 @@ TEST_F(DocumentPages, ARealPageAnalysedCorrectedSavedAndReopenedKeepsItsCorrecti
         EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
         unexpected += reopen.unexpected();
     }
-    ASSERT_NE(Doc().GetLayout(), nullptr);
+    ASSERT_NE(Doc().Page().Layout(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
-    EXPECT_EQ(Doc().GetLayout()->GetCorrections(), corrections);
+    EXPECT_EQ(Doc().Page().Layout()->GetCorrections(), corrections);
     QStringList reopened;
-    for (const auto& column : Doc().GetLayout()->GetColumns()) reopened.append(column->GetName());
+    for (const auto& column : Doc().Page().Layout()->GetColumns()) reopened.append(column->GetName());
     EXPECT_EQ(reopened, names);
-    EXPECT_EQ(Doc().GetLayout()->GetBlockCount(4), frames);
+    EXPECT_EQ(Doc().Page().Layout()->GetBlockCount(4), frames);
     EXPECT_EQ(unexpected, 0);
 }
 
@@ -718,7 +712,7 @@ TEST_F(DocumentPages, ALayoutOfARotatedPageIsStoredWithTheRotatedPageAndTheScanS
     EXPECT_NE(kept, scan);
     EXPECT_TRUE(kept.startsWith(Paths::UserDocDir("user1"))) << kept.toStdString();
     EXPECT_EQ(CPaginaSet(db()).GetPageImage(CPaginaSet(db()).GetPageId("user1", "duo", 1)), kept);
-    EXPECT_EQ(ReadAll(scan), scanBytes);
+    EXPECT_EQ(TestEnvironment::ReadBytes(scan), scanBytes);
 
     EXPECT_TRUE(Commands().Run(Cmd::NextPage));
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
@@ -728,7 +722,7 @@ TEST_F(DocumentPages, ALayoutOfARotatedPageIsStoredWithTheRotatedPageAndTheScanS
     CPaginaSet(db()).ListPageImages("user1", "duo", m_pages);
     EXPECT_EQ(m_pages[0], kept);
     EXPECT_TRUE(Commands().Run(Cmd::FileOpen));
-    ASSERT_NE(Doc().GetLayout(), nullptr) << m_prompt.texts().join('|').toStdString();
+    ASSERT_NE(Doc().Page().Layout(), nullptr) << m_prompt.texts().join('|').toStdString();
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::LayoutOverImage);
     EXPECT_EQ(Doc().Page().Image()->GetWidth(), width);
     EXPECT_EQ(Doc().Page().Image()->GetHeight(), height);
@@ -751,7 +745,7 @@ TEST_F(DocumentPages, YesToTheSaveQuestionOfARotatedPageKeepsItBesideTheScan)
         QStringLiteral("Save changes to page 1 of duo (%1)?").arg(QDir::toNativeSeparators(scan))))
         << m_prompt.texts()[0].toStdString();
     EXPECT_TRUE(m_prompt.texts()[0].contains("Doc folder")) << m_prompt.texts()[0].toStdString();
-    EXPECT_EQ(ReadAll(scan), scanBytes);
+    EXPECT_EQ(TestEnvironment::ReadBytes(scan), scanBytes);
     const QString kept = Doc().Navigation().GetPages()[0];
     EXPECT_TRUE(kept.startsWith(Paths::UserDocDir("user1"))) << kept.toStdString();
     EXPECT_EQ(CPaginaSet(db()).GetPageImage(CPaginaSet(db()).GetPageId("user1", "duo", 1)), kept);
@@ -765,8 +759,8 @@ TEST_F(DocumentPages, AStoredLayoutIsNotShownOverAnImageItWasNotMadeFrom)
     StoreDocument("user1", "duo", 2, {1});
     CImmaginePaginaSet(db()).SetImageSize(m_pages[0], 200, 180);
     ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
-    EXPECT_EQ(Doc().GetLayout(), nullptr);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().Layout(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_FALSE(Enabled(Cmd::Ocr));
     EXPECT_FALSE(Enabled(Cmd::GenerateXml));

@@ -28,8 +28,8 @@ TEST_F(Document, CloseWithAModifiedLayoutAsksAndCancelKeepsEverything)
     EXPECT_EQ(m_prompt.shown()[0].buttons, PromptButtons::YesNoCancel);
     EXPECT_EQ(m_prompt.shown()[0].icon, PromptIcon::None);
 
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
-    EXPECT_EQ(Doc().GetLayout(), kept);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().Layout(), kept);
     ASSERT_TRUE(Doc().Page().Layout());
     EXPECT_EQ(Doc().Page().Layout()->GetDocumentClass(), "letter");
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
@@ -46,9 +46,9 @@ TEST_F(Document, CloseKeepsALayoutThatYesDidNotSave)
     Doc().SetLayoutModified(1);
     m_prompt.Queue(PromptAnswer::Yes);
     Commands().Run(Cmd::FileClose);
-    EXPECT_EQ(Doc().IsLayoutPresent(), 1);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 1);
     EXPECT_EQ(Doc().Page().LayoutModified(), 1);
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
 }
 
 TEST_F(Document, CloseAnsweredNoEmptiesTheDocument)
@@ -62,11 +62,11 @@ TEST_F(Document, CloseAnsweredNoEmptiesTheDocument)
     m_prompt.Queue(PromptAnswer::No);
     EXPECT_TRUE(Commands().Run(Cmd::FileClose));
     EXPECT_EQ(m_prompt.texts(), QStringList({"Save modified layout of letter.png?"}));
-    EXPECT_EQ(Doc().IsImageLoaded(), 0);
-    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 0);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
     EXPECT_EQ(Doc().Navigation().GetPageCount(), 0);
     EXPECT_EQ(Doc().Navigation().GetCurrentPageIndex(), -1);
-    EXPECT_EQ(Doc().GetShowLabels(), 0);
+    EXPECT_EQ(Doc().Page().ShowLabels(), 0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(Frame().windowTitle(), "Untitled - Veltra++");
     for (int id : {Cmd::FileClose, Cmd::FileSave, Cmd::FileSaveAs}) EXPECT_FALSE(Enabled(id)) << id;
@@ -85,7 +85,7 @@ TEST_F(Document, ModifiedImageGetsTheImageQuestionAfterTheLayoutOne)
     Commands().Run(Cmd::FileClose);
     EXPECT_EQ(m_prompt.texts(),
               QStringList({"Save changes to " + QDir::toNativeSeparators(QFileInfo(page).absoluteFilePath()) + "?"}));
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
     EXPECT_TRUE(Doc().IsModified());
 }
 
@@ -98,7 +98,7 @@ TEST_F(Document, OpeningAFileThatIsNoImageLeavesTheDocumentEmpty)
     file.write("this is not an image");
     file.close();
     EXPECT_FALSE(Doc().OnOpenDocument(bad));
-    EXPECT_EQ(Doc().IsImageLoaded(), 0);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 0);
     EXPECT_EQ(Doc().Page().Image(), nullptr);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_FALSE(m_prompt.texts().isEmpty());
@@ -113,14 +113,14 @@ TEST_F(Document, ALoadCancelledOpensNoPageAndSaysNothing)
         EXPECT_FALSE(Doc().OnOpenDocument(other));
         EXPECT_EQ(cancel.cancelled, 1);
     }
-    EXPECT_EQ(Doc().IsImageLoaded(), 0);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 0);
     EXPECT_NE(Doc().GetPathName(), QFileInfo(other).absoluteFilePath());
     EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
     EXPECT_FALSE(IsLongOperationRunning());
 
     // Not cancelled, the same page opens.
     EXPECT_TRUE(Doc().OnOpenDocument(other));
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetPathName(), QFileInfo(other).absoluteFilePath());
 }
 
@@ -219,7 +219,7 @@ TEST_F(Document, ADroppedFileIsOpened)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     // Straight to the window: the application would route a drop only within a real drag.
     static_cast<QObject&>(Frame()).event(&drop);
-    EXPECT_EQ(Doc().IsImageLoaded(), 1);
+    EXPECT_EQ(Doc().Page().IsImageLoaded(), 1);
     EXPECT_EQ(Doc().GetPathName(), QFileInfo(page).absoluteFilePath());
     EXPECT_EQ(Frame().windowTitle(), "dropped.png - Veltra++");
 }
@@ -231,11 +231,7 @@ namespace {
 TEST_F(Document, SaveImageWritesTiffOnlyOverATiffFile)
 {
     const QString png = MakePage("scan.png");
-    const QByteArray original = [&] {
-        QFile f(png);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+    const QByteArray original = TestEnvironment::ReadBytes(png);
     ASSERT_TRUE(Start("root", "s3cret", {png}));
     Doc().SetModifiedFlag(true);
     m_prompt.Queue(std::nullopt);  // the Save As chooser is cancelled

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class FakePageDocument : public IPageViewDocument {
+class FakePageDocument : public IPageViewDocument, public IBlockEditing {
 public:
     // A white page of `width` (a multiple of 32) by `height` pixels.
     FakePageDocument(int width = 2304, int height = 3400)
@@ -28,24 +28,29 @@ public:
     bool IsBlack(int x, int y) const { return !(m_bits[y * BytesPerRow() + x / 8] & (0x80 >> (x % 8))); }
     int BytesPerRow() const { return m_width / 8; }
 
-    std::uint8_t* GetImageBits() override { return imageLoaded ? m_bits.data() : nullptr; }
-    int GetPageWidth() const override { return m_width; }
-    int GetPageHeight() const override { return m_height; }
-    int GetImageBytesPerRow() const override { return BytesPerRow(); }
+    std::uint8_t* ImageBits() const override { return imageLoaded ? m_bits.data() : nullptr; }
+    int PageWidth() const override { return m_width; }
+    int PageHeight() const override { return m_height; }
+    int ImageBytesPerRow() const override { return BytesPerRow(); }
     bool IsImageLoaded() const override { return imageLoaded; }
     bool IsLayoutPresent() const override { return layoutPresent; }
 
-    Rect GetRegionRect() const override { return Rect(0, firstRow, m_width, lastRow); }
-    void SetRegionRows(const Rect& r) override
+    Rect RegionRect() const override { return Rect(0, firstRow, m_width, lastRow); }
+    void SetRegionRows(int first, int last) override
     {
-        firstRow = r.top;
-        lastRow = r.bottom;
+        firstRow = first;
+        lastRow = last;
     }
-    long double GetSkewAngle() const override { return SkewAngleRadians(skew, m_width); }
+    long double SkewAngle() const override { return SkewAngleRadians(skew, m_width); }
     void SetSkewFromAngle(long double radians) override { skew = SkewFromAngle(radians, m_width); }
 
-    CLevelLay* GetBasicBlocks() override { return blocks.get(); }
-    void SetModifiedFlag(bool m) override { modified = m; }
+    CLevelLay* BasicBlocks() const override { return blocks.get(); }
+    CLayout* Layout() const override { return nullptr; }
+    bool ShowLabels() const override { return false; }
+    bool ReturnOnClick() const override { return false; }
+    void SetReturnOnClick(bool) override {}
+
+    void PageEdited() override { modified = true; }
     void ContinueLayoutAnalysis() override { ++continued; }
     void RestoreBasicBlocks() override { ++restored; }
 
@@ -70,5 +75,5 @@ public:
 
 private:
     int m_width, m_height;
-    std::vector<std::uint8_t> m_bits;
+    mutable std::vector<std::uint8_t> m_bits;  // handed out for writing, as the page hands out its image
 };

@@ -32,32 +32,29 @@ public:
     }
 
     // IPageViewDocument
-    std::uint8_t* GetImageBits() override { return imageLoaded ? m_bits.data() : nullptr; }
-    int GetPageWidth() const override { return imageLoaded ? kWidth : layout->GetImageWidth(); }
-    int GetPageHeight() const override { return imageLoaded ? kHeight : layout->GetImageLength(); }
-    int GetImageBytesPerRow() const override { return kWidth / 8; }
+    std::uint8_t* ImageBits() const override { return imageLoaded ? m_bits.data() : nullptr; }
+    int PageWidth() const override { return imageLoaded ? kWidth : layout->GetImageWidth(); }
+    int PageHeight() const override { return imageLoaded ? kHeight : layout->GetImageLength(); }
+    int ImageBytesPerRow() const override { return kWidth / 8; }
     bool IsImageLoaded() const override { return imageLoaded; }
     bool IsLayoutPresent() const override { return layout != nullptr; }
-    Rect GetRegionRect() const override { return {}; }
-    void SetRegionRows(const Rect&) override {}
-    long double GetSkewAngle() const override { return 0; }
+    Rect RegionRect() const override { return {}; }
+    void SetRegionRows(int, int) override {}
+    long double SkewAngle() const override { return 0; }
     void SetSkewFromAngle(long double) override {}
-    CLevelLay* GetBasicBlocks() override { return nullptr; }
-    void SetModifiedFlag(bool) override {}
-    void ContinueLayoutAnalysis() override {}
-    void RestoreBasicBlocks() override {}
+    CLevelLay* BasicBlocks() const override { return nullptr; }
+    CLayout* Layout() const override { return layout.get(); }
+    bool ShowLabels() const override { return showLabels; }
+    bool ReturnOnClick() const override { return returnOnClick; }
+    void SetReturnOnClick(bool flag) override { returnOnClick = flag; }
 
     // ILayoutViewDocument
-    CLayout* GetLayout() override { return layout.get(); }
     ViewMode GetViewMode() const override { return viewMode; }
     void SetViewMode(ViewMode mode) override { viewMode = mode; }
     int GetLevel() const override { return level; }
     void SetLevel(int l) override { level = l; }
     int GetBlockTypeFilter() const override { return filter; }
     void SetBlockTypeFilter(int f) override { filter = f; }
-    bool GetShowLabels() const override { return showLabels; }
-    bool GetReturnOnClick() const override { return returnOnClick; }
-    void SetReturnOnClick(bool flag) override { returnOnClick = flag; }
     void SetLayoutModified(bool m) override { modified = m; }
     void AddCorrection(const QString& operation) override
     {
@@ -80,5 +77,5 @@ public:
     QHash<int, QString> panes;
 
 private:
-    std::vector<std::uint8_t> m_bits;
+    mutable std::vector<std::uint8_t> m_bits;  // handed out for writing, as the page hands out its image
 };

@@ -19,7 +19,7 @@ struct ModifyFixture : ::testing::Test {
         doc.AddBlock(100, 100, 200, 150);  // block 0
         doc.AddBlock(150, 120, 300, 200);  // block 1 overlaps block 0
         doc.Ink(300, 300, 1200, 800);
-        view = std::make_unique<CModifyBasicBlocksView>(doc);
+        view = std::make_unique<CModifyBasicBlocksView>(doc, doc);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->resize(800, 1000);
@@ -86,7 +86,7 @@ TEST_F(ModifyFixture, DialogAnswersOnceAndHandsBackToTheDocument)
     EXPECT_EQ(doc.continued, 1);
     EXPECT_EQ(view->GetDialog(), nullptr);
 
-    auto other = std::make_unique<CModifyBasicBlocksView>(doc);
+    auto other = std::make_unique<CModifyBasicBlocksView>(doc, doc);
     other->GetDialog()->findChild<QPushButton*>(kCancelButtonId)->click();
     QApplication::processEvents();
     EXPECT_EQ(doc.restored, 1);

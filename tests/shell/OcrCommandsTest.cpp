@@ -58,7 +58,7 @@ protected:
         Doc().SetLayoutModified(0);
         m_fake->calls.clear();
     }
-    QString Text(int index) { return Doc().GetLayout()->GetBlock(4, index)->GetText(); }
+    QString Text(int index) { return Doc().Page().Layout()->GetBlock(4, index)->GetText(); }
 
     void* m_handle = nullptr;
     FakeOcrControl* m_fake = nullptr;
@@ -105,7 +105,7 @@ TEST_F(OcrCommandsTest, CancelledSetupReadsNothingAndKeepsTheLabels)
 TEST_F(OcrCommandsTest, CancelWhileReadingLeavesEveryTextAsItWas)
 {
     StartWithLayout({{"title"}, {"body"}, {"footer"}});
-    Doc().GetLayout()->GetBlock(4, 0)->SetText(QStringLiteral("read before"));
+    Doc().Page().Layout()->GetBlock(4, 0)->SetText(QStringLiteral("read before"));
     // Cancel is pressed while the first area is read: no further area is read, and what the
     // reading wrote goes again.
     m_fake->onRecognize = [](void*) { EXPECT_TRUE(longwork::PressCancel()); };
@@ -206,10 +206,10 @@ TEST_F(OcrCommandsTest, ShowLabelFollowsTheFirstFrame2AreasLabel)
     ASSERT_TRUE(Enabled(int(Cmd::ShowLabel)));
     Commands().Action(int(Cmd::ShowLabel))->trigger();
     Commands().Update();
-    EXPECT_EQ(Doc().GetShowLabels(), 1);
+    EXPECT_EQ(Doc().Page().ShowLabels(), 1);
     EXPECT_TRUE(Commands().Action(int(Cmd::ShowLabel))->isChecked());
     Commands().Run(Cmd::ShowLabel);
-    EXPECT_EQ(Doc().GetShowLabels(), 0);
+    EXPECT_EQ(Doc().Page().ShowLabels(), 0);
 }
 
 TEST_F(OcrCommandsTest, EngineThatCannotBeLoadedIsReportedWhenTheDocumentIsMade)
@@ -240,7 +240,7 @@ TEST_F(OcrCommandsTest, OcrIsOfferedOnAPageLabelledByHandAndSaysWhatItRead)
     EXPECT_EQ(Text(1), QString());
     EXPECT_EQ(Frame().StatusMessage(), QStringLiteral("OCR: 1 area read, 1 with text."));
 
-    for (int i = 0; i < 2; ++i) Doc().GetLayout()->GetBlock(4, i)->SetLabels({});
+    for (int i = 0; i < 2; ++i) Doc().Page().Layout()->GetBlock(4, i)->SetLabels({});
     EXPECT_FALSE(Enabled(int(Cmd::Ocr))) << "no area labelled";
     EXPECT_EQ(Commands().GreyedReason(Cmd::Ocr), "OCR reads the labelled frame2 areas: label them first (Understand, "
                                                  "or by hand in an area's dialog).");

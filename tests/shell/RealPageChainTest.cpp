@@ -24,7 +24,7 @@ TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
     ASSERT_TRUE(QFile::copy(source, page));
     ASSERT_NO_FATAL_FAILURE(blocktest::InstallUserTree("root", driveRoot()));
     ASSERT_TRUE(Start("root", "s3cret", {page}));
-    ASSERT_EQ(Doc().IsImageLoaded(), 1);
+    ASSERT_EQ(Doc().Page().IsImageLoaded(), 1);
     m_prompt.Clear();
 
     ModalScript script;
@@ -34,8 +34,8 @@ TEST_F(RealPageChain, AnalyzeLayoutGivesAFiveLevelLayoutShownOverThePage)
     EXPECT_EQ(script.unexpected(), 0);
     EXPECT_FALSE(m_prompt.texts().contains("Physical types of document blocks are not classified"));
 
-    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
-    const CLayout& layout = *Doc().GetLayout();
+    ASSERT_EQ(Doc().Page().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
+    const CLayout& layout = *Doc().Page().Layout();
     for (int level = 0; level < 5; ++level) EXPECT_GT(layout.GetBlockCount(level), 0) << level;
     EXPECT_FALSE(layout.GetSections().empty());
     EXPECT_FALSE(layout.GetColumns().empty());

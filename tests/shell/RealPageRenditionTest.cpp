@@ -59,8 +59,8 @@ TEST_F(RealPageRendition, AnAnalysedPageRendersAsValidXmlWithItsPicturesCropped)
         QMetaObject::invokeMethod(d.findChild<QPushButton*>(QString::number(CSpreadFactorDlg::kIdOk)), "click");
     });
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
-    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
-    CLayout& layout = *Doc().GetLayout();
+    ASSERT_EQ(Doc().Page().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
+    CLayout& layout = *Doc().Page().Layout();
     ASSERT_GT(layout.GetBlockCount(4), 1);
 
     // Classified as an article and understood: the first area is a figure, the first text

@@ -102,12 +102,12 @@ TEST_F(SaneScan, PageScannedIntoANewDocumentIsStoredOpenedAndAnalysed)
     EXPECT_TRUE(QFile::exists(stored[0].image));
     EXPECT_EQ(Doc().Navigation().GetPages(), QStringList{scan});
     EXPECT_EQ(Doc().Navigation().GetDocumentName(), "scanned");
-    ASSERT_EQ(Doc().IsImageLoaded(), 1);
+    ASSERT_EQ(Doc().Page().IsImageLoaded(), 1);
 
     ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
     EXPECT_EQ(script.unexpected(), 0);
-    ASSERT_EQ(Doc().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
-    EXPECT_GT(Doc().GetLayout()->GetBlockCount(0), 0);
+    ASSERT_EQ(Doc().Page().IsLayoutPresent(), 1) << m_prompt.texts().join("|").toStdString();
+    EXPECT_GT(Doc().Page().Layout()->GetBlockCount(0), 0);
 }
 
 TEST_F(SaneScan, AcquireWritesThePageWhereTheUserSays)

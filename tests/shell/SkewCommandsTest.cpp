@@ -25,7 +25,7 @@ protected:
     {
         const QString path = pagetest::SavePage(pagetest::TextPage(), driveRoot() + "/text.png");
         ASSERT_TRUE(Start("root", "s3cret", {path}));
-        ASSERT_EQ(Doc().IsImageLoaded(), 1);
+        ASSERT_EQ(Doc().Page().IsImageLoaded(), 1);
     }
     QString Label(QDialog& dialog, int id) { return dialog.findChild<QLabel*>(QString::number(id))->text(); }
 };
@@ -47,7 +47,8 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
     const auto& r = Doc().Page().SkewRegion();
     EXPECT_EQ(region, SkewRegionText(r[0], r[1]));
     EXPECT_EQ(type, "Text");
-    EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().Page().Skew(), Doc().GetPageWidth()), 4)));
+    EXPECT_EQ(angle,
+              SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().Page().Skew(), Doc().Page().PageWidth()), 4)));
     EXPECT_GT(Doc().Page().SpreadFactor(), 0.0);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);  // OK returns to where it began
 
@@ -68,7 +69,8 @@ TEST_F(SkewCommands, EvaluateSkewShowsTheSkewViewAndItsInformation)
     });
     Commands().Run(Cmd::SkewInfo);
     EXPECT_EQ(script.seen().last(), CSkewDataDlg::kIdDialog);
-    EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().Page().Skew(), Doc().GetPageWidth()), 3)));
+    EXPECT_EQ(angle,
+              SkewDialogNumber(TruncateDecimals(SkewAngleDegrees(Doc().Page().Skew(), Doc().Page().PageWidth()), 3)));
     Commands().Run(Cmd::AcceptValues);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
     EXPECT_EQ(script.unexpected(), 0);
@@ -180,8 +182,8 @@ TEST_F(SkewCommands, EvaluateRegionSaysWhenTheRowsHoldNoText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstRow);
-        Doc().SetSkewFromAngle(0.01L);
-        Doc().SetRegionRows(Rect(0, c.firstRow, Doc().GetPageWidth(), c.lastRow));
+        Doc().Page().SetSkewFromAngle(0.01L);
+        Doc().Page().SetRegionRows(c.firstRow, c.lastRow);
         m_prompt.Clear();
         ModalScript script;
         script.Then([](QDialog& d) { ModalScript::Ok(d); });
@@ -196,8 +198,8 @@ TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
 {
     OpenTextPage();
     Doc().Page().SetLayout(std::make_unique<CLayout>());
-    const std::vector<std::uint8_t> before(Doc().GetImageBits(),
-                                           Doc().GetImageBits() + Doc().Page().Image()->GetImageSize());
+    const std::vector<std::uint8_t> before(Doc().Page().ImageBits(),
+                                           Doc().Page().ImageBits() + Doc().Page().Image()->GetImageSize());
     Frame().ShowStatusMessage("Understand: 2 of 2 areas labelled (Date, Sender).");
     ModalScript script;
     script.Then([](QDialog& d) {
@@ -208,9 +210,9 @@ TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
     // The status bar tells of the rotation, not of the command before it.
     EXPECT_EQ(Frame().StatusMessage(), "Rotate: the page was turned by 0 degrees.");
     ASSERT_EQ(script.seen(), QStringList({CRotateDlg::kIdDialog}));
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), Doc().GetImageBits()));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), Doc().Page().ImageBits()));
     EXPECT_TRUE(Doc().IsModified());
-    EXPECT_EQ(Doc().IsLayoutPresent(), 0);
+    EXPECT_EQ(Doc().Page().IsLayoutPresent(), 0);
     EXPECT_FALSE(Enabled(Cmd::SaveLayout));
     EXPECT_EQ(Doc().Page().Skew(), 0);
     ASSERT_EQ(m_prompt.shown().size(), 1u);
@@ -225,11 +227,11 @@ TEST_F(SkewCommands, EachSkewCommandCancelledLeavesThePageAsItWas)
 {
     OpenTextPage();
     Doc().Page().SetLayout(std::make_unique<CLayout>());
-    Doc().SetRegionRows(Rect(0, 300, Doc().GetPageWidth(), 1500));
+    Doc().Page().SetRegionRows(300, 1500);
     Doc().Page().SetSkew(37);
     const auto bits = [this] {
-        return std::vector<std::uint8_t>(Doc().GetImageBits(),
-                                         Doc().GetImageBits() + Doc().Page().Image()->GetImageSize());
+        return std::vector<std::uint8_t>(Doc().Page().ImageBits(),
+                                         Doc().Page().ImageBits() + Doc().Page().Image()->GetImageSize());
     };
     const std::vector<std::uint8_t> before = bits();
     const std::array<int, 4> region = Doc().Page().SkewRegion();
@@ -250,7 +252,7 @@ TEST_F(SkewCommands, EachSkewCommandCancelledLeavesThePageAsItWas)
         EXPECT_EQ(Doc().Page().Skew(), 37);
         EXPECT_EQ(Doc().Page().SkewRegion(), region);
         EXPECT_EQ(Doc().Page().HasSpreadFactor(), hadSpread);
-        EXPECT_EQ(Doc().IsLayoutPresent(), 1);
+        EXPECT_EQ(Doc().Page().IsLayoutPresent(), 1);
         EXPECT_FALSE(Doc().IsModified());
         EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);
         EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();

@@ -113,7 +113,7 @@ TEST_F(Startup, PageOnTheCommandLineIsOpenedBeforeTheLogin)
 {
     const QString page = MakePage("page.png");
     bool loadedAtLogin = false;
-    m_beforeLogin = [&] { loadedAtLogin = Doc().IsImageLoaded() == 1; };
+    m_beforeLogin = [&] { loadedAtLogin = Doc().Page().IsImageLoaded() == 1; };
     ASSERT_TRUE(Start("root", "s3cret", {page}));
     EXPECT_TRUE(loadedAtLogin);
     EXPECT_EQ(Doc().GetViewMode(), ViewMode::Image);

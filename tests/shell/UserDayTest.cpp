@@ -289,23 +289,23 @@ protected:
     // thresholds.
     void OpenAndAnalyze(const Document& document)
     {
-        if (Doc().IsImageLoaded()) {
+        if (Doc().Page().IsImageLoaded()) {
             ASSERT_TRUE(Commands().Run(Cmd::FileClose));
         }
         m_opening = document;
         ASSERT_TRUE(Commands().Run(Cmd::FileOpen));
-        ASSERT_EQ(Doc().IsImageLoaded(), 1) << m_prompt.texts().join('|').toStdString();
+        ASSERT_EQ(Doc().Page().IsImageLoaded(), 1) << m_prompt.texts().join('|').toStdString();
         ModalScript script;
         script.Then([](QDialog& d) { ModalScript::Click(d, CSpreadFactorDlg::kIdOk); });
         ASSERT_TRUE(Commands().Run(Cmd::AnalyzeLayout));
-        ASSERT_EQ(Doc().IsLayoutPresent(), 1) << m_prompt.texts().join('|').toStdString();
+        ASSERT_EQ(Doc().Page().IsLayoutPresent(), 1) << m_prompt.texts().join('|').toStdString();
     }
 
     // The basic blocks that are not of `type`.
     std::vector<int> NotOfType(int type)
     {
         std::vector<int> blocks;
-        const CLayout& layout = *Doc().GetLayout();
+        const CLayout& layout = *Doc().Page().Layout();
         for (int i = 0; i < layout.GetBlockCount(0); ++i)
             if (layout.GetBlock(0, i)->GetType() != type) blocks.push_back(i);
         return blocks;
@@ -327,7 +327,8 @@ protected:
                 emit block.TypeCombo()->activated(type - 1);
                 ModalScript::Ok(d);
             });
-            const Rect r = ScaleLayoutRectToZoom(Doc().GetLayout()->GetBlock(0, i)->GetRect(), view->GetZoomedSize());
+            const Rect r =
+                ScaleLayoutRectToZoom(Doc().Page().Layout()->GetBlock(0, i)->GetRect(), view->GetZoomedSize());
             const QPointF p =
                 QPointF(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->GetScrollPosition());
             const QPointF global = view->viewport()->mapToGlobal(p);
@@ -339,7 +340,7 @@ protected:
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ASSERT_EQ(script.seen(), QStringList{"133"}) << "block " << i;
-            ASSERT_EQ(Doc().GetLayout()->GetBlock(0, i)->GetType(), type) << "block " << i;
+            ASSERT_EQ(Doc().Page().Layout()->GetBlock(0, i)->GetType(), type) << "block " << i;
         }
     }
 
@@ -359,7 +360,7 @@ protected:
     // against the page's ground-truth text; then Save Layout and Generate XML.
     void ReadAndRender(const Document& real, const QString& truthFile, Steps& steps)
     {
-        CLayout& page = *Doc().GetLayout();
+        CLayout& page = *Doc().Page().Layout();
         QStringList offered;
         {
             ModalScript setup;
@@ -541,12 +542,12 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         if (allText(document)) {
             analysis.start();
             const std::vector<int> mistyped = NotOfType(kBlockText);
-            trainingTextBlocks += Doc().GetLayout()->GetBlockCount(0);
+            trainingTextBlocks += Doc().Page().Layout()->GetBlockCount(0);
             trainingMistyped += int(mistyped.size());
             typedByPage << QStringLiteral("%1 %2/%3")
                                .arg(document.name)
                                .arg(mistyped.size())
-                               .arg(Doc().GetLayout()->GetBlockCount(0));
+                               .arg(Doc().Page().Layout()->GetBlockCount(0));
             if (!mistyped.empty()) {
                 ASSERT_NO_FATAL_FAILURE(SetTypeByHand(mistyped, kBlockText));
                 ASSERT_NO_FATAL_FAILURE(UpdateBlockClassifier());
@@ -556,7 +557,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         }
         // The photo of the real page crosses the gutter: its columns cannot be split apart.
         if (document.kind == Kind::Article && document.drawn) {
-            const CLayout& layout = *Doc().GetLayout();
+            const CLayout& layout = *Doc().Page().Layout();
             ASSERT_TRUE(Commands().Run(Cmd::CorrectGlobalAnalysis));
             const CSection* body = nullptr;
             for (const auto& section : layout.GetSections())
@@ -566,7 +567,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
             m_prompt.Queue(PromptAnswer::Yes);
             Doc().Correction().End();
         }
-        CLayout& corrected = *Doc().GetLayout();
+        CLayout& corrected = *Doc().Page().Layout();
         corrected.SetDocumentClass(ClassName(document.kind));
         const CLevelLay& frame2 = *corrected.GetLevel(kLevelFrame2);
         ASSERT_GT(frame2.GetCount(), 0) << document.name.toStdString();
@@ -633,7 +634,7 @@ TEST_F(UserDay, PagesClassifiedAndLabelledByHandTeachTheRulesThatRecogniseHeldOu
         if (Doc().Page().LayoutModified()) m_prompt.Queue(PromptAnswer::No);
         OpenAndAnalyze(document);
         m_prompt.Clear();
-        CLayout& layout = *Doc().GetLayout();
+        CLayout& layout = *Doc().Page().Layout();
         if (allText(document)) {
             heldOutTextBlocks += layout.GetBlockCount(0);
             heldOutMistyped += int(NotOfType(kBlockText).size());
@@ -722,7 +723,7 @@ TEST_F(UserDay, RealPagesLabelledByHandAreReadAndRenderedAsXml)
     for (const auto& [document, truth] : pages) {
         SCOPED_TRACE(document.name.toStdString());
         ASSERT_NO_FATAL_FAILURE(OpenAndAnalyze(document));
-        CLayout& layout = *Doc().GetLayout();
+        CLayout& layout = *Doc().Page().Layout();
         layout.SetDocumentClass(ClassName(Kind::Article));
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
             CBlock* area = layout.GetBlock(kLevelFrame2, i);
@@ -848,7 +849,7 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
     for (const Document& document : taught) {
         SCOPED_TRACE(document.name.toStdString());
         ASSERT_NO_FATAL_FAILURE(OpenAndAnalyze(document));
-        CLayout& layout = *Doc().GetLayout();
+        CLayout& layout = *Doc().Page().Layout();
         layout.SetDocumentClass("Book");
         const std::vector<BookRegion> regions = BookRegions(document.name);
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
@@ -902,7 +903,7 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
         if (Doc().Page().LayoutModified()) m_prompt.Queue(PromptAnswer::No);
         ASSERT_NO_FATAL_FAILURE(OpenAndAnalyze(document));
         m_prompt.Clear();
-        CLayout& layout = *Doc().GetLayout();
+        CLayout& layout = *Doc().Page().Layout();
         layout.SetDocumentClass("Book");
         ASSERT_TRUE(Commands().Run(Cmd::Understand));
         EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();

@@ -34,16 +34,16 @@ TEST_F(ViewSwitch, ViewModesSwapTheOneViewAndKeepTheZoom)
 TEST_F(ViewSwitch, SkewAngleAndSkewConvertAcrossThePageWidth)
 {
     ASSERT_TRUE(Start("root", "s3cret", {MakePage("p.png", 400, 300)}));
-    const int width = Doc().GetPageWidth();
+    const int width = Doc().Page().PageWidth();
     ASSERT_GT(width, 0);
-    Doc().SetSkewFromAngle(std::asin(10.5L / width));  // a half rounds away from zero
+    Doc().Page().SetSkewFromAngle(std::asin(10.5L / width));  // a half rounds away from zero
     EXPECT_EQ(Doc().Page().Skew(), 11);
-    Doc().SetSkewFromAngle(-std::asin(10.5L / width));
+    Doc().Page().SetSkewFromAngle(-std::asin(10.5L / width));
     EXPECT_EQ(Doc().Page().Skew(), -11);
-    EXPECT_NEAR(double(Doc().GetSkewAngle()), std::atan(-11.0 / width), 1e-12);
+    EXPECT_NEAR(double(Doc().Page().SkewAngle()), std::atan(-11.0 / width), 1e-12);
 
-    Doc().SetRegionRows(Rect(5, 40, 60, 90));
-    const Rect region = Doc().GetRegionRect();
+    Doc().Page().SetRegionRows(40, 90);
+    const Rect region = Doc().Page().RegionRect();
     EXPECT_EQ(region.left, 0);
     EXPECT_EQ(region.top, 40);
     EXPECT_EQ(region.right, width);

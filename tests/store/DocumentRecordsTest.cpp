@@ -3,6 +3,7 @@
 #include "platform/PromptService.h"
 #include "store/BlockRecords.h"
 #include "tests/common/StoredNames.h"
+#include "tests/common/TestEnvironment.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -266,12 +267,6 @@ protected:
     }
 };
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 TEST_F(AddImageTest, CopiesTheSourceToTiffAndRecordsItsRealSize)
@@ -297,11 +292,11 @@ TEST_F(AddImageTest, CopiesTheSourceToTiffAndRecordsItsRealSize)
     EXPECT_EQ(copy.GetHeight(), 3300);
 
     // A row that exists is never changed, whatever the new source.
-    const QByteArray before = FileBytes(url);
+    const QByteArray before = TestEnvironment::ReadBytes(url);
     EXPECT_TRUE(set.AddImage(QStringLiteral("/nowhere/other.bmp"), 10, 20, 72, QStringLiteral("bmp"), url));
     EXPECT_EQ(Rows(url).size(), 1u);
     EXPECT_EQ(Rows(url)[0].format, QStringLiteral("tif"));
-    EXPECT_EQ(FileBytes(url), before);
+    EXPECT_EQ(TestEnvironment::ReadBytes(url), before);
 }
 
 TEST_F(AddImageTest, AnImageRecordedInPlaceIsNotRewritten)
@@ -312,10 +307,10 @@ TEST_F(AddImageTest, AnImageRecordedInPlaceIsNotRewritten)
     picture.setDotsPerMeterY(11811);
     const QString path = Folder(QStringLiteral("scans.v2")) + QStringLiteral("/page1.bmp");
     ASSERT_TRUE(picture.save(path, "BMP"));
-    const QByteArray before = FileBytes(path);
+    const QByteArray before = TestEnvironment::ReadBytes(path);
 
     EXPECT_TRUE(CImmaginePaginaSet().AddImage(path, 0, 0, 0, QString(), path));
-    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(TestEnvironment::ReadBytes(path), before);
     const auto rows = Rows(path);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].format, QStringLiteral("bmp"));

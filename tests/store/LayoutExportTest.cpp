@@ -8,8 +8,9 @@
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
 #include "store/dialogs/DocumentSelectDlgs.h"
-#include "tests/common/StoredNames.h"
 #include "tests/common/CancellingRunner.h"
+#include "tests/common/StoredNames.h"
+#include "tests/common/TestEnvironment.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -19,12 +20,6 @@ namespace {
 
 const QString kUser = QStringLiteral("ann");
 const QString kDoc = QStringLiteral("memo");
-
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void Put(CLayout& layout, int level, int index, const Rect& rect, const QString& text = {}, std::vector<int> subs = {},
          QStringList labels = {})
@@ -124,9 +119,11 @@ TEST_F(LayoutExportTest, ThreePageDocumentExportsAndImportsBackEqual)
     StoreDocument();
     ScopedScriptedPrompt prompt;
     Export();
-    EXPECT_EQ(Bytes(m_folder + "/memo.mpd"), QByteArray("memo_1-3\r\nmemo_2-3\r\nmemo_3-3\r\n"));
+    EXPECT_EQ(TestEnvironment::ReadBytes(m_folder + "/memo.mpd", "<missing>"),
+              QByteArray("memo_1-3\r\nmemo_2-3\r\nmemo_3-3\r\n"));
     for (int page = 1; page <= 3; ++page)
-        EXPECT_TRUE(Bytes(m_folder + QStringLiteral("/memo_%1-3.lay").arg(page)).startsWith("#header\r\n"));
+        EXPECT_TRUE(TestEnvironment::ReadBytes(m_folder + QStringLiteral("/memo_%1-3.lay").arg(page), "<missing>")
+                        .startsWith("#header\r\n"));
     EXPECT_FALSE(QFile::exists(m_folder + "/memo_1-3.op"));
 
     std::vector<std::unique_ptr<CLayout>> before;
@@ -166,7 +163,8 @@ TEST_F(LayoutExportTest, OnePageDocumentHasNoListAndImportsFromItsLayoutFile)
     exporter.WriteMultipageList();
     exporter.ExportPages();
     EXPECT_FALSE(QFile::exists(m_folder + "/single.mpd"));
-    EXPECT_EQ(Bytes(m_folder + "/single.op"), QByteArray("split(c_0_0_10_10) =. vertical\n"));
+    EXPECT_EQ(TestEnvironment::ReadBytes(m_folder + "/single.op", "<missing>"),
+              QByteArray("split(c_0_0_10_10) =. vertical\n"));
 
     QFile::copy(m_folder + "/single.lay", m_folder + "/copy.lay");
     QFile::copy(m_folder + "/single.op", m_folder + "/copy.op");
@@ -205,7 +203,7 @@ TEST_F(LayoutExportTest, DamagedFilesAreRefusedWithTheirFileAndLine)
 {
     StoreDocument();
     Export();
-    const QByteArray page = Bytes(m_folder + "/memo_1-3.lay");
+    const QByteArray page = TestEnvironment::ReadBytes(m_folder + "/memo_1-3.lay", "<missing>");
     const qsizetype firstBlock = page.indexOf("\r\n 0 ") + 2;
     ASSERT_GT(firstBlock, 2);
     const int blockLine = static_cast<int>(page.left(firstBlock).count('\n')) + 1;
@@ -243,7 +241,7 @@ TEST_F(LayoutExportTest, ForeignClassAbortsAndKeepsTheEarlierDocument)
 {
     StoreDocument();
     Export();
-    QByteArray bytes = Bytes(m_folder + "/memo_1-3.lay");
+    QByteArray bytes = TestEnvironment::ReadBytes(m_folder + "/memo_1-3.lay", "<missing>");
     bytes.replace("documentClass letter", "documentClass invoice");
     WriteWholeFileBytes(m_folder + "/memo_1-3.lay", bytes);
     ScopedScriptedPrompt prompt;
@@ -262,7 +260,7 @@ TEST_F(LayoutExportTest, AClassAndLabelsSpeltInAnotherCaseImportAsTheStoredOnes)
     Export();
     for (int page = 1; page <= 3; ++page) {
         const QString file = m_folder + QStringLiteral("/memo_%1-3.lay").arg(page);
-        QByteArray bytes = Bytes(file);
+        QByteArray bytes = TestEnvironment::ReadBytes(file, "<missing>");
         ASSERT_TRUE(bytes.contains("documentClass letter") && bytes.contains("address"));
         bytes.replace("documentClass letter", "documentClass LETTER").replace("address", "Address");
         WriteWholeFileBytes(file, bytes);
@@ -299,13 +297,14 @@ TEST_F(LayoutExportTest, CancelledHalfWayAnExportWritesNoFileAndAnImportStoresNo
     CPaginaSet().ListPageImages(kUser, kDoc, images);
     ScopedScriptedPrompt prompt;
     ExportDocumentLayouts(kUser, kDoc, images, CancelledAt("Page 2 of 3"));
-    EXPECT_EQ(Bytes(m_folder + "/memo.mpd"), QByteArray("memo_1-3\r\n"));
-    EXPECT_EQ(Bytes(m_folder + "/memo_1-3.lay"), QByteArray("earlier"));
+    EXPECT_EQ(TestEnvironment::ReadBytes(m_folder + "/memo.mpd", "<missing>"), QByteArray("memo_1-3\r\n"));
+    EXPECT_EQ(TestEnvironment::ReadBytes(m_folder + "/memo_1-3.lay", "<missing>"), QByteArray("earlier"));
     EXPECT_FALSE(QFile::exists(m_folder + "/memo_2-3.lay"));
     // Once it runs to its end, every file is written.
     ExportDocumentLayouts(kUser, kDoc, images, CancelledAt("no such step"));
-    EXPECT_EQ(Bytes(m_folder + "/memo.mpd"), QByteArray("memo_1-3\r\nmemo_2-3\r\nmemo_3-3\r\n"));
-    EXPECT_TRUE(Bytes(m_folder + "/memo_3-3.lay").startsWith("#header\r\n"));
+    EXPECT_EQ(TestEnvironment::ReadBytes(m_folder + "/memo.mpd", "<missing>"),
+              QByteArray("memo_1-3\r\nmemo_2-3\r\nmemo_3-3\r\n"));
+    EXPECT_TRUE(TestEnvironment::ReadBytes(m_folder + "/memo_3-3.lay", "<missing>").startsWith("#header\r\n"));
 
     // Imported under a new name and over the document itself, each cancelled at its last
     // page: no document is added, and the one replaced keeps its pages and layouts.

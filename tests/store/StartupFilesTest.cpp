@@ -33,11 +33,6 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     QTemporaryDir dir;
 };
 
@@ -84,7 +79,7 @@ TEST_F(StartupFilesTest, ASettingsFileThatCannotBeReadIsNamedAndNeverWrittenOver
     EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(garbage))) << problem.toStdString();
     EXPECT_FALSE(Settings::SetValue(SettingsKey::DbFile, "/elsewhere.sqlite"));
     Settings::Remove(SettingsKey::DbFile);
-    EXPECT_EQ(Read(garbage), bytes);
+    EXPECT_EQ(TestEnvironment::ReadBytes(garbage), bytes);
 
     Settings::SetFile(dir.filePath("fresh.ini"));
     EXPECT_EQ(Settings::ReadProblem(), "");  // none yet
