@@ -5,6 +5,7 @@
 #include "tests/shell/LongWork.h"
 #include "tests/shell/PageFixtures.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/shell/ViewEvents.h"
 #include "tests/store/ModalScript.h"
 
 #include "classifier/BlockClassifier.h"
@@ -272,14 +273,8 @@ TEST_F(BlockClassifierRound, CorrectedTypesComeBackOnTheNextAnalysis)
             ModalScript::Ok(d);
         });
         const Rect r = ScaleLayoutRectToZoom(Doc().Page().Layout()->GetBlock(0, i)->GetRect(), view->GetZoomedSize());
-        const QPointF p = QPointF(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->GetScrollPosition());
-        const QPointF global = view->viewport()->mapToGlobal(p);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, p, global, Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(view->viewport(), &event);
-        }
+        ViewEvents::UserDoubleClick(view->viewport(),
+                                    QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->GetScrollPosition());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(script.seen(), QStringList{"133"}) << "block " << i;
     }

@@ -27,6 +27,7 @@
 #include "tests/shell/LongWork.h"
 #include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
+#include "tests/shell/ViewEvents.h"
 #include "tests/store/ModalScript.h"
 
 #include <QCoreApplication>
@@ -177,14 +178,7 @@ protected:
     void DoubleClick(const QPoint& contentPoint)
     {
         CLayoutView* view = View();
-        const QPointF p = QPointF(contentPoint - view->GetScrollPosition());
-        const QPointF global = view->viewport()->mapToGlobal(p);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, p, global, Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(view->viewport(), &event);
-        }
+        ViewEvents::UserDoubleClick(view->viewport(), contentPoint - view->GetScrollPosition());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The middle of a block of the displayed layout, in content coordinates.

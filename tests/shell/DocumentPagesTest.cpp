@@ -24,6 +24,7 @@
 #include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
 #include "tests/shell/TestTypers.h"
+#include "tests/shell/ViewEvents.h"
 #include "tests/store/ModalScript.h"
 
 #include <QCoreApplication>
@@ -146,13 +147,7 @@ protected:
         view->verticalScrollBar()->setValue((r.top + r.bottom) / 2 - view->viewport()->height() / 2);
         const QPointF p = QPointF((r.left + r.right) / 2, (r.top + r.bottom) / 2) - QPointF(view->GetScrollPosition());
         ASSERT_TRUE(view->viewport()->rect().contains(p.toPoint()));
-        const QPointF global = view->viewport()->mapToGlobal(p);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, p, global, Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(view->viewport(), &event);
-        }
+        ViewEvents::UserDoubleClick(view->viewport(), p.toPoint());
     }
 
     void ClickCorrectionButton(int id)

@@ -51,6 +51,7 @@
 #include "tests/common/StoredNames.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/output/OutputFixtures.h"
+#include "tests/shell/ViewEvents.h"
 #include "tests/store/ModalScript.h"
 
 #include <QComboBox>
@@ -329,15 +330,8 @@ protected:
             });
             const Rect r =
                 ScaleLayoutRectToZoom(Doc().Page().Layout()->GetBlock(0, i)->GetRect(), view->GetZoomedSize());
-            const QPointF p =
-                QPointF(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) - view->GetScrollPosition());
-            const QPointF global = view->viewport()->mapToGlobal(p);
-            for (QEvent::Type event : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                       QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-                QMouseEvent mouse(event, p, global, Qt::LeftButton,
-                                  event == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(view->viewport(), &mouse);
-            }
+            ViewEvents::UserDoubleClick(view->viewport(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) -
+                                                              view->GetScrollPosition());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ASSERT_EQ(script.seen(), QStringList{"133"}) << "block " << i;
             ASSERT_EQ(Doc().Page().Layout()->GetBlock(0, i)->GetType(), type) << "block " << i;

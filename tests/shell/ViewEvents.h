@@ -25,6 +25,14 @@ inline void DoubleClick(QWidget* w, const QPoint& at)
 {
     Send(w, QEvent::MouseButtonDblClick, Qt::LeftButton, at);
 }
+// A user's double click as the window system delivers it: press, release, double click,
+// release.
+inline void UserDoubleClick(QWidget* w, const QPoint& at)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease})
+        Send(w, type, Qt::LeftButton, at);
+}
 inline void MoveTo(QWidget* w, const QPoint& at)
 {
     QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
