@@ -1,6 +1,6 @@
 // Segmentation: the reduced page cut into basic blocks by run-length smoothing, with the
 // detectors that keep blocks apart (rules down and across the page, gutters the smoothing
-// closed, halftones, pictures beside text, the page's dark edges).
+// closed, rows of text set touching, halftones, pictures beside text, the page's dark edges).
 #pragma once
 
 #include "layout/BlockSeparation.h"

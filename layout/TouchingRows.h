@@ -1,6 +1,7 @@
 // Rows of text set touching: where the leading is tight, the descenders of one row meet the
-// ascenders of the next, no row of the reduced page between them is paper, and the smoothing
-// joins a whole column into one block. Between the rows' bodies lie rows of the page with
+// ascenders of the next and no row of the reduced page between them is paper, so the smoothing
+// joins the rows, or their blocks' rectangles overlap and the merge of overlapping blocks
+// unites them: a whole column becomes one block. Between the rows' bodies lie rows of the page with
 // little ink (only the strokes that reach up or down), at the rows' own pitch; the block is
 // parted at the emptiest row of each such valley, so that its rows are blocks as the rows of
 // text set apart are.
