@@ -349,13 +349,20 @@ std::unique_ptr<ShapeValues> ClauseStates::Compute(const State& state, const Lit
                     for (const int r : rows) visit(r);
                 });
             } else {
+                // Keys come ascending, so the first argument's rows serve a run of keys.
+                std::span<const int> firstRows;
+                int firstValue = kNone;
                 for (size_t at = 0; at < keys.size(); at += k) {
                     const int* key = keys.data() + at;
+                    if (at == 0 || key[0] != firstValue) {
+                        firstValue = key[0];
+                        firstRows = relation->RowsWith(bound[0].second, firstValue);
+                    }
                     // The fewest rows among those of the bound arguments.
                     std::span<const int> candidates;
                     bool none = false;
                     for (size_t b = 0; b < k; ++b) {
-                        const std::span<const int> rows = relation->RowsWith(bound[b].second, key[b]);
+                        const std::span<const int> rows = b == 0 ? firstRows : relation->RowsWith(bound[b].second, key[b]);
                         if (rows.empty()) {
                             none = true;
                             break;
