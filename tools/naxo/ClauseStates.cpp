@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 #include <tuple>
 
 namespace Naxo {
@@ -131,7 +130,9 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
             const auto row = [&](int i) { return found.begin() + std::ptrdiff_t(size_t(i) * newWidth); };
             return std::lexicographical_compare(row(a), row(a + 1), row(b), row(b + 1));
         };
-        std::set<int, decltype(less)> tuples(less);
+        // The indexes in that order: a cover holds few bindings, so a sorted vector.
+        std::vector<int>& tuples = m_scratchTuples;
+        tuples.clear();
         bool full = false;
         m_training.budget.Reset(m_training.limits.maxSteps);
         try {
@@ -141,7 +142,12 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
                 binding.resize(newWidth, kNone);
                 m_training.matcher.Solve(world.facts, body, binding, [&] {
                     found.insert(found.end(), binding.begin(), binding.end());
-                    if (!tuples.insert(int(tuples.size())).second) found.resize(found.size() - newWidth);
+                    const int added = int(tuples.size());
+                    const auto at = std::lower_bound(tuples.begin(), tuples.end(), added, less);
+                    if (at != tuples.end() && !less(added, *at))
+                        found.resize(found.size() - newWidth);
+                    else
+                        tuples.insert(at, added);
                     full = int(tuples.size()) >= m_training.limits.maxTuples;
                     return full;
                 });

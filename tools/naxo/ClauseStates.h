@@ -134,6 +134,7 @@ private:
     std::vector<int> m_scratchSeen, m_scratchOrder, m_scratchUnique, m_scratchKeys, m_scratchFound, m_scratchBinding;
     std::vector<std::pair<int, int>> m_scratchValueCovers;
     std::vector<int> m_scratchCoverOf;  // per example, its cover in the state at hand, or -1
+    std::vector<int> m_scratchTuples;
 };
 
 }  // namespace Naxo
