@@ -1,6 +1,7 @@
 #include "tools/naxo/ClauseStates.h"
 
-#include <set>
+#include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace Naxo {
@@ -50,6 +51,8 @@ void ClauseStates::Clear()
 {
     m_stateCache.clear();
     m_cachedBytes = 0;
+    m_root.reset();
+    m_headShapes.clear();
 }
 
 StatePtr ClauseStates::StartState(const Concept& c)
@@ -59,10 +62,12 @@ StatePtr ClauseStates::StartState(const Concept& c)
     if (auto it = m_stateCache.find(std::string()); it != m_stateCache.end()) {
         Count(*it->second);
         Used(*it->second);
+        m_root = it->second;
         return it->second;
     }
     auto made = std::make_shared<State>();
     State& state = *made;
+    m_root = made;
     state.variables = c.arity;
     for (size_t i = 0; i < m_examples.size(); ++i) {
         state.examples.push_back(int(i));
@@ -111,6 +116,8 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
     state.margin = margin;
     const std::vector<Lit> body{literal};
     const size_t width = size_t(parent.variables);
+    bool sameBindings = newVariables == 0;
+    std::vector<int> fromParent(parent.examples.size(), -1);
     for (size_t ci = 0; ci < parent.examples.size(); ++ci) {
         const int example = parent.examples[ci];
         const World& world = m_training.worlds[size_t(m_examples[size_t(example)].world)];
@@ -123,7 +130,9 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
             const auto row = [&](int i) { return found.begin() + std::ptrdiff_t(size_t(i) * newWidth); };
             return std::lexicographical_compare(row(a), row(a + 1), row(b), row(b + 1));
         };
-        std::set<int, decltype(less)> tuples(less);
+        // The indexes in that order: a cover holds few bindings, so a sorted vector.
+        std::vector<int>& tuples = m_scratchTuples;
+        tuples.clear();
         bool full = false;
         m_training.budget.Reset(m_training.limits.maxSteps);
         try {
@@ -133,7 +142,12 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
                 binding.resize(newWidth, kNone);
                 m_training.matcher.Solve(world.facts, body, binding, [&] {
                     found.insert(found.end(), binding.begin(), binding.end());
-                    if (!tuples.insert(int(tuples.size())).second) found.resize(found.size() - newWidth);
+                    const int added = int(tuples.size());
+                    const auto at = std::lower_bound(tuples.begin(), tuples.end(), added, less);
+                    if (at != tuples.end() && !less(added, *at))
+                        found.resize(found.size() - newWidth);
+                    else
+                        tuples.insert(at, added);
                     full = int(tuples.size()) >= m_training.limits.maxTuples;
                     return full;
                 });
@@ -143,6 +157,8 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
         }
         if (full) state.truncated = true;
         if (tuples.empty()) continue;
+        sameBindings = sameBindings && tuples.size() * width == bindings.size();
+        fromParent[ci] = int(state.examples.size());
         state.examples.push_back(example);
         for (const int i : tuples)
             state.tuples.numbers.insert(state.tuples.numbers.end(), found.begin() + std::ptrdiff_t(size_t(i) * newWidth),
@@ -151,6 +167,10 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
     }
     state.examples.shrink_to_fit();
     state.tuples.Fit();
+    if (sameBindings) {
+        state.sameBindingsAs = parent.weak_from_this();
+        state.fromParent = std::move(fromParent);
+    }
     Count(state);
     Keep(made);
     return made;
@@ -162,7 +182,7 @@ void ClauseStates::Keep(const StatePtr& made)
 {
     State& state = *made;
     state.bytes = sizeof(State) + 2 * state.key.capacity() + state.body.capacity() * sizeof(Lit) +
-                  state.examples.capacity() * sizeof(int) + state.tuples.Bytes();
+                  (state.examples.capacity() + state.fromParent.capacity()) * sizeof(int) + state.tuples.Bytes();
     for (const Lit& literal : state.body) state.bytes += literal.args.capacity() * sizeof(Slot);
     state.cached = true;
     Used(state);
@@ -212,6 +232,77 @@ const ShapeValues& ClauseStates::EvaluateShape(const State& state, const Lit& sh
     std::string key;
     AppendKey(key, shape);
     if (auto it = state.shapes.find(key); it != state.shapes.end()) return *it->second;
+    std::unique_ptr<ShapeValues> made = OfTheParent(state, key);
+    if (!made) made = OfTheHead(state, shape, numeric);
+    if (!made) made = Compute(state, shape, numeric);
+    Grew(state, made->Bytes() + 2 * key.capacity() + kNodeBytes);
+    return *state.shapes.emplace(std::move(key), std::move(made)).first->second;
+}
+
+// A shape that binds none but the head's variables gives a cover what it gives that example
+// as a cover of the empty body: the head's variables hold the example's arguments in every
+// binding. Its values over a clause's covers are those over all examples, kept to the
+// clause's covers in the same order, once the clause covers enough examples that keeping
+// them costs less than looking them up.
+std::unique_ptr<ShapeValues> ClauseStates::OfTheHead(const State& state, const Lit& shape, bool numeric)
+{
+    if (!m_root || &state == m_root.get() || state.examples.size() * 32 < m_root->examples.size()) return nullptr;
+    std::string pattern;
+    pattern.append(reinterpret_cast<const char*>(&shape.predicate), sizeof shape.predicate);
+    pattern.push_back(char(numeric));
+    for (const Slot& slot : shape.args) {
+        if (slot.id >= m_root->variables && slot.id < state.variables) return nullptr;
+        pattern.push_back(char(slot.id < m_root->variables ? slot.id : -1));
+    }
+    auto it = m_headShapes.find(pattern);
+    if (it == m_headShapes.end()) it = m_headShapes.emplace(std::move(pattern), Compute(*m_root, shape, numeric)).first;
+    const ShapeValues& all = *it->second;
+    std::vector<int>& coverOf = m_scratchCoverOf;
+    coverOf.resize(m_examples.size(), -1);
+    for (size_t ci = 0; ci < state.examples.size(); ++ci) coverOf[size_t(state.examples[ci])] = int(ci);
+    // The empty body's covers are the examples in order.
+    std::unique_ptr<ShapeValues> made = KeptTo(all, coverOf);
+    for (const int example : state.examples) coverOf[size_t(example)] = -1;
+    return made;
+}
+
+// What the shape gives the clause without its last literal, where that literal kept every
+// binding and the shape was evaluated there.
+std::unique_ptr<ShapeValues> ClauseStates::OfTheParent(const State& state, const std::string& key)
+{
+    const std::shared_ptr<const State> parent = state.sameBindingsAs.lock();
+    if (!parent) return nullptr;
+    const auto it = parent->shapes.find(key);
+    if (it == parent->shapes.end()) return nullptr;
+    return KeptTo(*it->second, state.fromParent);
+}
+
+// The values of `all` kept to the covers that coverOf maps to a cover (its index by a cover
+// of `all`, -1 for none), in the same order: coverOf keeps the covers' order.
+std::unique_ptr<ShapeValues> ClauseStates::KeptTo(const ShapeValues& all, const std::vector<int>& coverOf)
+{
+    auto made = std::make_unique<ShapeValues>();
+    for (const auto& [from, to] : {std::pair{&all.byLow, &made->byLow}, std::pair{&all.byHigh, &made->byHigh}}) {
+        for (const auto& [value, cover] : *from)
+            if (const int kept = coverOf[size_t(cover)]; kept >= 0) to->emplace_back(value, kept);
+        to->shrink_to_fit();
+    }
+    for (size_t vi = 0; vi < all.values.size(); ++vi) {
+        const size_t before = made->coversByValue.numbers.size();
+        for (const int cover : all.coversByValue.Run(vi))
+            if (const int kept = coverOf[size_t(cover)]; kept >= 0) made->coversByValue.numbers.push_back(kept);
+        if (made->coversByValue.numbers.size() == before) continue;
+        made->values.push_back(all.values[vi]);
+        made->coversByValue.EndRun();
+    }
+    made->values.shrink_to_fit();
+    made->coversByValue.Fit();
+    return made;
+}
+
+// What the shape gives over the state's covers, looked up in their facts.
+std::unique_ptr<ShapeValues> ClauseStates::Compute(const State& state, const Lit& shape, bool numeric)
+{
     auto made = std::make_unique<ShapeValues>();
     ShapeValues& values = *made;
     // The literal's variables are all distinct and only those of the clause are bound, so
@@ -264,13 +355,20 @@ const ShapeValues& ClauseStates::EvaluateShape(const State& state, const Lit& sh
                     for (const int r : rows) visit(r);
                 });
             } else {
+                // Keys come ascending, so the first argument's rows serve a run of keys.
+                std::span<const int> firstRows;
+                int firstValue = kNone;
                 for (size_t at = 0; at < keys.size(); at += k) {
                     const int* key = keys.data() + at;
+                    if (at == 0 || key[0] != firstValue) {
+                        firstValue = key[0];
+                        firstRows = relation->RowsWith(bound[0].second, firstValue);
+                    }
                     // The fewest rows among those of the bound arguments.
                     std::span<const int> candidates;
                     bool none = false;
                     for (size_t b = 0; b < k; ++b) {
-                        const std::span<const int> rows = relation->RowsWith(bound[b].second, key[b]);
+                        const std::span<const int> rows = b == 0 ? firstRows : relation->RowsWith(bound[b].second, key[b]);
                         if (rows.empty()) {
                             none = true;
                             break;
@@ -292,16 +390,24 @@ const ShapeValues& ClauseStates::EvaluateShape(const State& state, const Lit& sh
             }
         } catch (const Rules::StepLimit&) {
         }
-        if (numeric && low <= high) values.extremes.push_back({int(ci), lowId, highId});
+        if (numeric && low <= high) {
+            values.byLow.emplace_back(lowId, int(ci));
+            values.byHigh.emplace_back(highId, int(ci));
+        }
         std::sort(seen.begin(), seen.end());
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
         for (int value : seen) valueCovers.emplace_back(value, int(ci));
     }
-    values.extremes.shrink_to_fit();
-    // By the smallest value; ties keep the covers' order.
-    std::stable_sort(values.extremes.begin(), values.extremes.end(), [&](const auto& a, const auto& b) {
-        return m_training.symbols.Number(a.low) < m_training.symbols.Number(b.low);
+    // Each cover once, so ties keep the covers' order.
+    const Rules::Symbols& symbols = m_training.symbols;
+    std::sort(values.byLow.begin(), values.byLow.end(), [&](const auto& a, const auto& b) {
+        return std::pair(symbols.Number(a.first), a.second) < std::pair(symbols.Number(b.first), b.second);
     });
+    std::sort(values.byHigh.begin(), values.byHigh.end(), [&](const auto& a, const auto& b) {
+        return std::pair(-symbols.Number(a.first), a.second) < std::pair(-symbols.Number(b.first), b.second);
+    });
+    values.byLow.shrink_to_fit();
+    values.byHigh.shrink_to_fit();
     // Covers came in ascending order, and each value's covers stay in that order.
     std::sort(valueCovers.begin(), valueCovers.end());
     for (size_t i = 0; i < valueCovers.size(); ++i) {
@@ -312,8 +418,7 @@ const ShapeValues& ClauseStates::EvaluateShape(const State& state, const Lit& sh
     if (!valueCovers.empty()) values.coversByValue.EndRun();
     values.values.shrink_to_fit();
     values.coversByValue.Fit();
-    Grew(state, values.Bytes() + 2 * key.capacity() + kNodeBytes);
-    return *state.shapes.emplace(std::move(key), std::move(made)).first->second;
+    return made;
 }
 
 // Per cover of the state, the distinct values its tuples give the variables of `mask`, in

@@ -34,7 +34,7 @@ struct Runs {
 
 // A clause while it grows: its body and, for every example it still covers, the bindings of
 // its variables that satisfy it (at most Limits::maxTuples of them).
-struct State {
+struct State : std::enable_shared_from_this<State> {
     std::vector<Lit> body;
     int variables = 0;
     // Per cover: the example, and its bindings (`variables` values each).
@@ -46,6 +46,11 @@ struct State {
     bool truncated = false;
     double margin = 1;  // the narrowest gap of its numeric tests (see Candidate::margin)
     std::string key;    // the body, literal by literal, as bytes
+    // Where the last literal kept every binding of each cover it kept (a test of the head's
+    // own facts, say): the clause without it, and per cover of that clause its cover here,
+    // or -1. A shape gives each cover here what it gives the cover there.
+    std::weak_ptr<const State> sameBindingsAs;
+    std::vector<int> fromParent;
     // The distinct values of some of its variables per cover (in the order of the variables,
     // sorted), by the set of variables.
     mutable std::map<unsigned, Runs> projections;
@@ -66,20 +71,15 @@ struct ShapeValues {
     // Nominal: the values seen, ascending, each with the covers (indexes) that have it.
     std::vector<int> values;
     Runs coversByValue;
-    // Numeric: per cover with a value, its smallest and largest (constants of the table).
-    struct Extremes {
-        int cover;
-        int low;
-        int high;
-    };
-    // By the smallest value, ties in the order of the covers: every search's thresholds walk
-    // them in that order.
-    std::vector<Extremes> extremes;
+    // Numeric: the covers with a value, each with its smallest value (a constant of the table),
+    // ascending, and each with its largest, descending; ties in the order of the covers:
+    // every search's thresholds walk them in these orders.
+    std::vector<std::pair<int, int>> byLow, byHigh;
 
     std::size_t Bytes() const
     {
         return sizeof(ShapeValues) + values.capacity() * sizeof(int) + coversByValue.Bytes() +
-               extremes.capacity() * sizeof(Extremes);
+               (byLow.capacity() + byHigh.capacity()) * sizeof(std::pair<int, int>);
     }
 };
 
@@ -110,6 +110,10 @@ private:
     void Keep(const StatePtr& made);
     void Grew(const State& state, std::size_t bytes);
     void Trim();
+    std::unique_ptr<ShapeValues> Compute(const State& state, const Lit& shape, bool numeric);
+    std::unique_ptr<ShapeValues> OfTheHead(const State& state, const Lit& shape, bool numeric);
+    std::unique_ptr<ShapeValues> OfTheParent(const State& state, const std::string& key);
+    static std::unique_ptr<ShapeValues> KeptTo(const ShapeValues& all, const std::vector<int>& coverOf);
     const Runs& Projection(const State& state, unsigned mask);
     void UniqueKeys(std::vector<int>& keys, size_t k);
 
@@ -118,6 +122,10 @@ private:
     // The states of the concept being learnt by their bodies (the empty body too), with what
     // they hold, and a count of uses to let go of those used longest ago.
     std::unordered_map<std::string, StatePtr> m_stateCache;
+    // The clause of the empty body, every example a cover of it, and what the shapes that bind
+    // the head's variables alone give over it: a longer clause's covers take theirs from it.
+    StatePtr m_root;
+    std::unordered_map<std::string, std::unique_ptr<const ShapeValues>> m_headShapes;
     std::size_t m_cachedBytes = 0;
     std::uint64_t m_uses = 0;
     std::size_t m_cacheBound = 0;
@@ -125,6 +133,8 @@ private:
     std::vector<std::pair<int, int>> m_scratchBound;
     std::vector<int> m_scratchSeen, m_scratchOrder, m_scratchUnique, m_scratchKeys, m_scratchFound, m_scratchBinding;
     std::vector<std::pair<int, int>> m_scratchValueCovers;
+    std::vector<int> m_scratchCoverOf;  // per example, its cover in the state at hand, or -1
+    std::vector<int> m_scratchTuples;
 };
 
 }  // namespace Naxo

@@ -111,28 +111,23 @@ void Refiner::Thresholds(const State& state, const Lit& shape, const ShapeValues
                          const std::function<void(Candidate&&)>& add)
 {
     const Predicate& predicate = m_training.predicates[size_t(shape.predicate)];
-    std::vector<std::pair<double, int>>& order = m_scratchOrder;
     for (int side = 0; side < 2; ++side) {
-        // side 0: value <= t, the examples by their smallest value; side 1: value >= t, by their largest.
-        // The extremes come by their smallest value, ties by cover.
-        order.clear();
-        for (const ShapeValues::Extremes& e : values.extremes)
-            order.emplace_back(side == 0 ? m_training.symbols.Number(e.low) : -m_training.symbols.Number(e.high),
-                               e.cover);
-        if (side == 1) std::sort(order.begin(), order.end());
+        // side 0: value <= t, the covers by their smallest value; side 1: value >= t, by their largest.
+        const std::vector<std::pair<int, int>>& covers = side == 0 ? values.byLow : values.byHigh;
+        const auto value = [&](size_t i) { return m_training.symbols.Number(covers[i].first); };
         Counts counts, bestCounts, pureCounts;
         double bestGain = -1;
         int bestEnd = -1;
         int pureEnd = -1;
-        for (size_t i = 0; i < order.size(); ++i) {
-            const Example& e = m_examples[size_t(state.examples[size_t(order[i].second)])];
+        for (size_t i = 0; i < covers.size(); ++i) {
+            const Example& e = m_examples[size_t(state.examples[size_t(covers[i].second)])];
             if (!e.positive) {
                 ++counts.n;
             } else {
                 ++counts.pAll;
                 if (e.remaining) ++counts.p;
             }
-            const bool cut = i + 1 == order.size() || order[i + 1].first > order[i].first;
+            const bool cut = i + 1 == covers.size() || value(i + 1) != value(i);
             if (!cut || counts.p == 0) continue;
             const double gain = Gain(counts.p, counts.n, state.p, state.n);
             if (gain > bestGain + 1e-12) {
@@ -152,10 +147,10 @@ void Refiner::Thresholds(const State& state, const Lit& shape, const ShapeValues
             if (end < 0) continue;
             const Counts& c = *counted;
             if (c.p == state.p && c.n == state.n) continue;
-            const double here = side == 0 ? order[size_t(end)].first : -order[size_t(end)].first;
+            const double here = value(size_t(end));
             double threshold, gap = 1;
-            if (size_t(end) + 1 < order.size()) {
-                const double next = side == 0 ? order[size_t(end) + 1].first : -order[size_t(end) + 1].first;
+            if (size_t(end) + 1 < covers.size()) {
+                const double next = value(size_t(end) + 1);
                 threshold = ThresholdBetween(here, next, m_noRoleConcept);
                 gap = std::fabs(next - here) / std::max({std::fabs(here), std::fabs(next), 1.0});
             } else {

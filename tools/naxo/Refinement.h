@@ -51,8 +51,6 @@ private:
     int m_candidatesTried = 0;
     bool m_areaConcept = true;
     bool m_noRoleConcept = false;
-    // The covers by value, reused by every shape (the callers' add never refines).
-    std::vector<std::pair<double, int>> m_scratchOrder;
 };
 
 }  // namespace Naxo
