@@ -39,15 +39,22 @@ function(veltra_test_folder folder)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(${target} PRIVATE -no-pie)
   endif()
+  # The shared suites' entries come from a test include file, as the discovered tests do, so
+  # that the costs of the long tests, included after them, reach them too. Their tests run one
+  # after another: the entry may take as long as two.
   set(apart "")
+  set(shared "")
   foreach(suite IN LISTS ARG_SHARED)
-    add_test(NAME ${suite} COMMAND ${target} --gtest_filter=${suite}.*)
-    set_tests_properties(${suite} PROPERTIES LABELS ${folder} PROCESSORS ${VELTRA_SHARED_TEST_THREADS})
+    string(APPEND shared "add_test([=[${suite}]=] [=[$<TARGET_FILE:${target}>]=] [=[--gtest_filter=${suite}.*]=])\n"
+      "set_tests_properties([=[${suite}]=] PROPERTIES LABELS ${folder} PROCESSORS ${VELTRA_SHARED_TEST_THREADS}"
+      " TIMEOUT 600 WORKING_DIRECTORY [=[${CMAKE_CURRENT_BINARY_DIR}]=])\n")
     string(APPEND apart ":${suite}.*")
   endforeach()
   if(apart)
     string(SUBSTRING "${apart}" 1 -1 apart)
     set(apart TEST_FILTER -${apart})
+    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_shared.cmake CONTENT "${shared}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}_shared.cmake)
   endif()
   # One value per property only: the discovery flattens lists.
   gtest_discover_tests(${target}
