@@ -751,9 +751,10 @@ public:
     // The listed blocks of each side, by rows.
     void List(CBlockList& left, CBlockList& right) const
     {
-        for (auto [ranks, out] : {std::pair{&m_left, &left}, std::pair{&m_right, &right}}) {
+        for (const auto& side : {std::pair{&m_left, &left}, std::pair{&m_right, &right}}) {
+            CBlockList* out = side.second;
             out->clear();
-            ranks->ForEach([&](int i) {
+            side.first->ForEach([&](int i) {
                 if (!m_out[static_cast<std::size_t>(i)]) out->push_back(m_blocks[static_cast<std::size_t>(i)]);
             });
         }
