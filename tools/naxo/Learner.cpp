@@ -332,7 +332,7 @@ private:
             Prune(c, body);
             Characterise(c, body);
             if (m_training.IsLabel(c) && !noRole) {
-                LeaveRoom(c, body);
+                if (&c != m_mostAreas) LeaveRoom(c, body);
                 KeepToSize(c, body);
                 KeepToRowsOfTheirSize(c, body);
                 KeepToTypeOfTheirSize(c, body);
@@ -507,7 +507,8 @@ private:
     // Widens each bound of a label clause on a size or position of the area past the extreme
     // of the areas it covers by the room RoomBeyond leaves, up to halfway to the nearest
     // negative example the widened clause would take: a bound at the taught extremes leaves
-    // the next volume's wider page numbers to the body. Ranks are counts and stay.
+    // the next volume's wider page numbers to the body. Ranks are counts and stay; the label
+    // of most areas is the default, which takes the areas its rules do not reach anyway.
     void LeaveRoom(const Concept& c, std::vector<Lit>& body)
     {
         for (Lit& literal : body) {
