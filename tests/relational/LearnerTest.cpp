@@ -1415,19 +1415,35 @@ QString HeadsNumbersAndOrnaments()
 
 }  // namespace
 
-TEST(LearnerEngine, BoundsLearntFromAFewAreasLeaveRoomBeyondTheWidestAndNarrowestTaught)
+// Another book's page of the areas given, as "width y_rel_centre type", all 10 high.
+QString PageOfHeadsAndNumbers(const QStringList& areas)
+{
+    QStringList page;
+    for (const QString& area : areas)
+        page << QStringLiteral("none %1 10 %3 y_rel_centre=%2").arg(area.section(' ', 0, 0), area.section(' ', 1, 1),
+                                                                    area.section(' ', 2, 2));
+    return AreasOfSizes({page}, {"body", "pagenumber", "head"});
+}
+
+TEST(LearnerEngine, ASizeLearntFromAFewAreasLeavesRoomBeyondTheWidestTaught)
 {
     const Naxo::Result learnt = LearnText(HeadsNumbersAndOrnaments());
-    // Another book's page: a page number 56 wide (a digit more than the widest taught, and the
-    // nearest text area of another label is a head of 200), a running head 150 wide (narrower
-    // than any taught, far wider than any speck), an ornament, a speck and a body.
-    const QString page = AreasOfSizes({{"none 56 10 text y_rel_centre=20", "none 150 10 text y_rel_centre=20",
-                                        "none 56 10 graphic y_rel_centre=20", "none 9 10 text y_rel_centre=950",
-                                        "none 330 60 text y_rel_centre=500"}},
-                                      {"body", "pagenumber", "head"});
-    EXPECT_EQ(LabelsOfAreas(learnt, page), QStringList({"pagenumber(2)=.true", "head(3)=.true", "body(6)=.true"}))
+    // Page numbers 56 and 58 wide, a digit more than the widest taught (53), where the nearest
+    // text area of another label is a head of 200: still page numbers. Not so an ornament as
+    // wide, nor an area 110 wide, as near the heads as the numbers.
+    const QString page =
+        PageOfHeadsAndNumbers({"56 20 text", "58 20 text", "56 20 graphic", "110 20 text", "9 950 text"});
+    EXPECT_EQ(LabelsOfAreas(learnt, page), QStringList({"pagenumber(2)=.true", "pagenumber(3)=.true"}))
         << learnt.ruleText.toStdString();
-    // An area as far from the taught numbers as the heads are is no page number.
-    const QString wide = AreasOfSizes({{"none 110 10 text y_rel_centre=20"}}, {"body", "pagenumber", "head"});
-    EXPECT_FALSE(LabelsOfAreas(learnt, wide).contains("pagenumber(2)=.true")) << learnt.ruleText.toStdString();
+}
+
+TEST(LearnerEngine, ANoRoleClauseKeepsNoAreaFromALabelWhoseAreasItMerelyFailedToReach)
+{
+    // The areas of no role are at most 57 wide, the bodies 300 and more, the heads 200 and
+    // more: a clause of no role learnt against the bodies reaches halfway to them (178.5),
+    // past what tells a speck from a head. A head 150 wide is nearer the heads taught than
+    // the specks and is a head; one 100 wide is nearer the specks and no head.
+    const Naxo::Result learnt = LearnText(HeadsNumbersAndOrnaments());
+    const QString page = PageOfHeadsAndNumbers({"150 20 text", "100 20 text"});
+    EXPECT_EQ(LabelsOfAreas(learnt, page), QStringList({"head(2)=.true"})) << learnt.ruleText.toStdString();
 }

@@ -332,7 +332,7 @@ private:
             Prune(c, body);
             Characterise(c, body);
             if (m_training.IsLabel(c) && !noRole) {
-                LeaveRoom(c, body);
+                if (&c != m_mostAreas) LeaveRoom(c, body);
                 KeepToSize(c, body);
                 KeepToRowsOfTheirSize(c, body);
                 KeepToTypeOfTheirSize(c, body);
@@ -454,23 +454,38 @@ private:
         });
     }
 
+    // The training areas the label is true for.
+    std::vector<Example> AreasOfLabel(const Concept& label)
+    {
+        std::vector<Example> areas;
+        for (const auto& [world, target] : m_training.targets) {
+            if (m_training.symbols.OfName(target.predicate) != label.predicateName ||
+                int(target.arguments.size()) != label.arity || m_training.symbols.Of(target.value) != label.value)
+                continue;
+            Example& area = areas.emplace_back();
+            area.world = world;
+            for (const Term& argument : target.arguments) area.args.push_back(m_training.symbols.Of(argument));
+        }
+        return areas;
+    }
+
+    // The number an example's area has for a numeric fact of one argument, if it has one.
+    std::optional<double> NumberOf(const Example& e, int predicate) const
+    {
+        const int value = NominalValue(e, predicate, 0);
+        if (value == kNone || !m_training.symbols.IsNumber(value)) return std::nullopt;
+        return m_training.symbols.Number(value);
+    }
+
     // The values the training pages give the label's areas for a numeric fact of one area, as
     // [low, high]; none where no area of the label has it.
     std::optional<std::pair<double, double>> LabelValues(const Concept& label, int predicate)
     {
         std::optional<std::pair<double, double>> values;
-        for (const auto& [world, target] : m_training.targets) {
-            if (m_training.symbols.OfName(target.predicate) != label.predicateName ||
-                int(target.arguments.size()) != label.arity || m_training.symbols.Of(target.value) != label.value)
-                continue;
-            Example area;
-            area.world = world;
-            area.args = {m_training.symbols.Of(target.arguments[0])};
-            const int value = NominalValue(area, predicate, 0);
-            if (value == kNone || !m_training.symbols.IsNumber(value)) continue;
-            const double v = m_training.symbols.Number(value);
-            values = values ? std::pair{std::min(values->first, v), std::max(values->second, v)} : std::pair{v, v};
-        }
+        for (const Example& area : AreasOfLabel(label))
+            if (const auto v = NumberOf(area, predicate))
+                values = values ? std::pair{std::min(values->first, *v), std::max(values->second, *v)}
+                                : std::pair{*v, *v};
         return values;
     }
 
@@ -490,10 +505,10 @@ private:
             double least = std::numeric_limits<double>::infinity(), most = -least;
             for (const Example& e : m_examples) {
                 if (!e.positive || !Covers(noRole, whole, e, true)) continue;
-                const int value = NominalValue(e, literal.predicate, 0);
-                if (value == kNone || !m_training.symbols.IsNumber(value)) continue;
-                least = std::min(least, m_training.symbols.Number(value));
-                most = std::max(most, m_training.symbols.Number(value));
+                if (const auto v = NumberOf(e, literal.predicate)) {
+                    least = std::min(least, *v);
+                    most = std::max(most, *v);
+                }
             }
             if (least > most) continue;
             if (literal.value.high < low && most < low)
@@ -507,7 +522,8 @@ private:
     // Widens each bound of a label clause on a size or position of the area past the extreme
     // of the areas it covers by the room RoomBeyond leaves, up to halfway to the nearest
     // negative example the widened clause would take: a bound at the taught extremes leaves
-    // the next volume's wider page numbers to the body. Ranks are counts and stay.
+    // the next volume's wider page numbers to the body. Ranks are counts and stay; the label
+    // of most areas is the default, which takes the areas its rules do not reach anyway.
     void LeaveRoom(const Concept& c, std::vector<Lit>& body)
     {
         for (Lit& literal : body) {
@@ -515,16 +531,10 @@ private:
             if (literal.value.kind != Slot::Kind::Interval || literal.args.size() != 1 ||
                 literal.args.front() != Rules::VariableSlot(0) || predicate.name.endsWith(QLatin1String("_rank")))
                 continue;
-            const auto valueOf = [&](const Example& e) {
-                const int value = NominalValue(e, literal.predicate, 0);
-                return value == kNone || !m_training.symbols.IsNumber(value)
-                           ? std::optional<double>()
-                           : std::optional<double>(m_training.symbols.Number(value));
-            };
             double low = std::numeric_limits<double>::infinity(), high = -low;
             for (const Example& e : m_examples)
                 if (e.positive && Covers(c, body, e, true))
-                    if (const auto v = valueOf(e)) {
+                    if (const auto v = NumberOf(e, literal.predicate)) {
                         low = std::min(low, *v);
                         high = std::max(high, *v);
                     }
@@ -542,7 +552,7 @@ private:
                 double nearest = edge;
                 for (const Example& e : m_examples)
                     if (!e.positive && Covers(c, body, e, false))
-                        if (const auto v = valueOf(e); v && (above ? *v > kept : *v < kept))
+                        if (const auto v = NumberOf(e, literal.predicate); v && (above ? *v > kept : *v < kept))
                             nearest = above ? std::min(nearest, *v) : std::max(nearest, *v);
                 bound = above ? std::min(wanted, nearest == edge ? wanted : ThresholdBetween(extreme, nearest))
                               : std::max(wanted, nearest == edge ? wanted : ThresholdBetween(extreme, nearest));
@@ -554,15 +564,8 @@ private:
     // Whether the body holds for some area the training pages give the label.
     bool CoversPositive(const Concept& label, const std::vector<Lit>& body)
     {
-        for (const auto& [world, target] : m_training.targets) {
-            if (m_training.symbols.OfName(target.predicate) != label.predicateName ||
-                int(target.arguments.size()) != label.arity || m_training.symbols.Of(target.value) != label.value)
-                continue;
-            Example example;
-            example.world = world;
-            for (const Term& argument : target.arguments) example.args.push_back(m_training.symbols.Of(argument));
-            if (Covers(label, body, example, true)) return true;
-        }
+        for (const Example& area : AreasOfLabel(label))
+            if (Covers(label, body, area, true)) return true;
         return false;
     }
 
