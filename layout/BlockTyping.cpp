@@ -8,6 +8,7 @@
 #include "layout/PictureCaptions.h"
 #include "layout/PixelPlane.h"
 #include "layout/ReducedBitmap.h"
+#include "layout/TouchingRows.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,6 +32,9 @@ constexpr double kLetterPaperShare = 0.1;
 // A row of type is at least this fraction of a type height high (as 1 / n): a rule broken into
 // dashes has the short black runs of type, but a stroke's height.
 constexpr int kLeastRowTypeFraction = 3;
+// Rows set touching are told by the valleys between them alone: at least this many rows, so
+// that four pitches agree.
+constexpr int kLeastTouchingRows = 5;
 
 double MeanBlackRun(const CBlock& block)
 {
@@ -164,6 +168,25 @@ bool RowsOfPageType(const PixelPlane& page, const Rect& r, const BlockTypeRules&
            kLeastRowTypeFraction * UpperMedian(heights) >= typeHeight;
 }
 
+// Whether the ink of `r` stands in rows of the page's type set touching: parted at the valleys
+// between their bodies, one to three type heights apart, most rows broken by the paper between
+// letters.
+bool TouchingRowsOfPageType(const PixelPlane& page, const Rect& r, int typeHeight)
+{
+    TouchingRowSettings settings;
+    settings.fewestRows = kLeastTouchingRows;
+    const std::vector<int> cuts = TouchingRowCutRows(page, r, settings);
+    if (cuts.empty() || typeHeight <= 0) return false;
+    std::vector<int> pitches;
+    for (size_t k = 1; k < cuts.size(); ++k) pitches.push_back(cuts[k] - cuts[k - 1]);
+    const int pitch = LowerMedian(pitches);
+    if (pitch < typeHeight || pitch > kMostRowPitchTypeHeights * typeHeight) return false;
+    int broken = 0;
+    for (size_t k = 1; k < cuts.size(); ++k)
+        broken += PaperColumnShare(page, r, {cuts[k - 1] + 1, cuts[k]}) >= kLetterPaperShare;
+    return 2 * broken > static_cast<int>(cuts.size() - 1);
+}
+
 // Whether most of the strips `kStripTypeHeights` type heights wide across `r`, two at least,
 // hold rows of the page's type: on a page scanned a little askew, the rows of a wide paragraph
 // run into one another across its width, never across a strip.
@@ -202,7 +225,8 @@ void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const P
         if (LetterSpaced(page, r, rules)) return true;
         if (rules.textRows <= 0) return false;
         if (!rules.rowsOfTypeInStrips) return LinesOfType(InkBandTops(page, r), rules);
-        return RowsOfType(InkBands(page, r), page, r, rules) || RowsOfTypeInStrips(page, r, rules, typeHeight);
+        return RowsOfType(InkBands(page, r), page, r, rules) || RowsOfTypeInStrips(page, r, rules, typeHeight) ||
+               (rules.touchingRowsText && TouchingRowsOfPageType(page, r, typeHeight));
     };
     for (int i = 0; i < blocks.GetCount(); ++i) {
         CBlock* block = blocks.GetAt(i);

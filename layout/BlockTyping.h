@@ -47,6 +47,10 @@ struct BlockTypeRules {
     // and a third of one high at least: on a page scanned a little askew, the rows of a wide
     // paragraph run into one another across its width, never across a strip.
     bool rowsOfTypeInStrips = false;
+    // An image or graphic block of five rows or more of the page's type set touching
+    // (TouchingRows.h), most of them broken by the paper between letters, is lines of text:
+    // no paper parts its rows, but the valleys between their bodies do.
+    bool touchingRowsText = false;
 
     bool operator==(const BlockTypeRules&) const = default;
 };

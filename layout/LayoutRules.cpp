@@ -256,10 +256,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "text an empty row apart joins only on one measure",
                     r});
     r.touchingRows.parted = true;
+    r.typing.touchingRowsText = true;
     rows.push_back({kCutsTouchingRowsApart,
                     "the segmentation parts a block of twelve rows of text or more set touching (the strokes of "
                     "one row meeting the next's) at the emptiest row between each two, where the rows stand at "
-                    "one pitch: each row is a block, as rows set apart are",
+                    "one pitch: each row is a block, as rows set apart are; a picture block of five rows of the page's "
+                    "type or more set touching is text",
                     r});
     return rows;
 }

@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <numeric>
 
-namespace {
-
-// The rows of `block` at which it parts, or none when it holds no rows of text set touching.
-std::vector<int> CutRows(const PixelPlane& reduced, const Rect& block, const TouchingRowSettings& settings)
+std::vector<int> TouchingRowCutRows(const PixelPlane& reduced, const Rect& block, const TouchingRowSettings& settings)
 {
     const int top = std::max(block.top, 0);
     const int bottom = std::min(block.bottom, reduced.Rows());
@@ -49,7 +46,7 @@ std::vector<int> CutRows(const PixelPlane& reduced, const Rect& block, const Tou
             if (ink[k] == least) emptiest.push_back(k);
         cuts.push_back(top + emptiest[(emptiest.size() - 1) / 2]);
     }
-    if (static_cast<int>(cuts.size()) + 1 < settings.fewestRows) return {};
+    if (cuts.size() < 2 || static_cast<int>(cuts.size()) + 1 < settings.fewestRows) return {};
 
     std::vector<int> pitches;
     for (std::size_t i = 1; i < cuts.size(); ++i) pitches.push_back(cuts[i] - cuts[i - 1]);
@@ -60,8 +57,6 @@ std::vector<int> CutRows(const PixelPlane& reduced, const Rect& block, const Tou
     if (10 * even < settings.evenPitchTenths * static_cast<long long>(pitches.size())) return {};
     return cuts;
 }
-
-}  // namespace
 
 std::vector<Rect> TouchingRowCuts(const std::vector<BlockCandidate>& candidates, const PixelPlane& reduced,
                                   const std::function<bool(const BlockCandidate&)>& isAdmitted,
@@ -93,7 +88,7 @@ std::vector<Rect> TouchingRowCuts(const std::vector<BlockCandidate>& candidates,
     for (std::size_t i = 0; i < admitted.size(); ++i) {
         if (root(i) != i) continue;
         const Rect& r = groups[i];
-        for (const int y : CutRows(reduced, r, settings)) cuts.emplace_back(r.left, y, r.right, y + 1);
+        for (const int y : TouchingRowCutRows(reduced, r, settings)) cuts.emplace_back(r.left, y, r.right, y + 1);
     }
     return cuts;
 }

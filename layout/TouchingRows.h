@@ -34,6 +34,10 @@ struct TouchingRowSettings {
     bool operator==(const TouchingRowSettings&) const = default;
 };
 
+// The rows of `block` at which it parts, or none when it holds no rows of text set touching
+// (at least `settings.fewestRows` of them, three at least: their pitch is read).
+std::vector<int> TouchingRowCutRows(const PixelPlane& reduced, const Rect& block, const TouchingRowSettings& settings);
+
 // The rows, one pixel high and as wide as their block, at which the blocks among
 // `candidates` that pass `isAdmitted` and hold rows of text set touching are parted, counted
 // on `reduced`. Blocks whose rectangles meet are taken as the one block their merge makes.

@@ -379,3 +379,34 @@ TEST(BlockTypeRules, RowsOfTypeAreReadInStripsOfThePagesTypeAndHatchingStaysAPic
         EXPECT_EQ(TypeOfInk(width, height, c.ink, kCutsPicturesOfTypeSize), c.typeBefore);
     }
 }
+
+// Rows of type set touching (bodies 6 high at a pitch of 12, words 12 wide 3 apart, each with a
+// descender and an ascender 3 wide that meet the next row's strokes) leave no paper between
+// the rows, only valleys of a fifth of the bodies' ink. Five rows or more are text; fewer, or
+// bodies unbroken by the paper between words, stay a picture, as under the marks before.
+TEST(BlockTypeRules, RowsOfTypeSetTouchingTakenForAPictureAreText)
+{
+    const int width = 150;
+    const auto rows = [width](int count, int word) {
+        std::vector<Rect> ink;
+        for (int k = 0; k < count; ++k)
+            for (int x = 0, top = 3 + 12 * k; x + word <= width; x += 15) {
+                ink.emplace_back(x, top, x + word, top + 6);
+                ink.emplace_back(x + 1, top + 6, x + 4, top + 9);
+                ink.emplace_back(x + 8, top - 3, x + 11, top);
+            }
+        return ink;
+    };
+    struct Case {
+        const char* what;
+        int count, word, type;
+    };
+    for (const Case& c : {Case{"six rows of words", 6, 12, kBlockText}, Case{"eight rows of words", 8, 12, kBlockText},
+                          Case{"four rows of words", 4, 12, kBlockImage},
+                          Case{"six rows of unbroken bars", 6, 15, kBlockImage}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TypeOfInk(width, 12 * c.count, rows(c.count, c.word), kCutsTouchingRowsApart), c.type);
+        EXPECT_EQ(TypeOfInk(width, 12 * c.count, rows(c.count, c.word), kCutsJoinsAcrossEmptyRowsByEvidence),
+                  kBlockImage);
+    }
+}
