@@ -224,7 +224,9 @@ TEST(RealPagesWithBorders, ThePrintInsideABooksEdgeKeepsClearOfIt)
                 const bool inside = block.left >= within.left && block.top >= within.top &&
                                     block.right <= within.right && block.bottom <= within.bottom;
                 if (holdsPrint && !inside) out.push_back(block);
-                if (frameLines) EXPECT_LT(2 * block.Area(), static_cast<long long>(rows) * cols);
+                if (frameLines) {
+                    EXPECT_LT(2 * block.Area(), static_cast<long long>(rows) * cols);
+                }
             }
             return out;
         };
