@@ -66,6 +66,16 @@ QByteArray ReadBytes(const QString& path, const QByteArray& ifMissing)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : ifMissing;
 }
 
+std::vector<ZoneRegion> ReadZones(const QString& path)
+{
+    std::vector<ZoneRegion> regions;
+    for (const QByteArray& line : ReadBytes(path).split('\n')) {
+        const QStringList f = QString::fromUtf8(line).split(' ', Qt::SkipEmptyParts);
+        if (f.size() == 5) regions.push_back({f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4]});
+    }
+    return regions;
+}
+
 QString SourceDir()
 {
     const QByteArray env = qgetenv("VELTRA_SOURCE_DIR");

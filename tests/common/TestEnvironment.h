@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace TestEnvironment {
 
@@ -51,6 +52,15 @@ QString RealPagesDir();  // data/pages of the repository: real scans with their 
 // The whole file's bytes; `ifMissing` when it cannot be read (a test that tells a missing
 // file from an empty one names a text no file holds).
 QByteArray ReadBytes(const QString& path, const QByteArray& ifMissing = {});
+
+// A ground-truth region of a development page (NAME.zones beside the page, one
+// "left top width height KIND" a line): its box in image pixels, inclusive, and its role
+// ("Text:paragraph", "Separator", ...). Each test takes the boxes to its own units.
+struct ZoneRegion {
+    int left, top, width, height;
+    QString kind;
+};
+std::vector<ZoneRegion> ReadZones(const QString& path);  // none when the file is missing
 
 // A file that costs seconds to make, made once for every run of this test program's build
 // and shared by its tests, each run by ctest in a process of its own: the path of the file

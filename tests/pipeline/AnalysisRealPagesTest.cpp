@@ -235,14 +235,9 @@ struct Region {
 std::vector<Region> ReadRegions(const QString& path)
 {
     std::vector<Region> regions;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return regions;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
-        if (f.size() < 5) continue;
-        const int left = f[0].toInt(), top = f[1].toInt();
-        const int right = left + f[2].toInt() + 1, bottom = top + f[3].toInt() + 1;
-        regions.push_back({Rect(left / 4, top / 4, (right + 3) / 4, (bottom + 3) / 4), f[4]});
+    for (const TestEnvironment::ZoneRegion& z : TestEnvironment::ReadZones(path)) {
+        const int right = z.left + z.width + 1, bottom = z.top + z.height + 1;
+        regions.push_back({Rect(z.left / 4, z.top / 4, (right + 3) / 4, (bottom + 3) / 4), z.kind});
     }
     return regions;
 }

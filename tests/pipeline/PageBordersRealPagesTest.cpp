@@ -17,9 +17,7 @@
 #include "pipeline/PageAnalysis.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -158,15 +156,8 @@ namespace {
 std::vector<Rect> ReducedRegions(const QString& path)
 {
     std::vector<Rect> regions;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return regions;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList fields = in.readLine().split(' ', Qt::SkipEmptyParts);
-        if (fields.size() < 4) continue;
-        const int left = fields[0].toInt(), top = fields[1].toInt();
-        regions.emplace_back(left / 4, top / 4, (left + fields[2].toInt()) / 4 + 1, (top + fields[3].toInt()) / 4 + 1);
-    }
+    for (const TestEnvironment::ZoneRegion& z : TestEnvironment::ReadZones(path))
+        regions.emplace_back(z.left / 4, z.top / 4, (z.left + z.width) / 4 + 1, (z.top + z.height) / 4 + 1);
     return regions;
 }
 

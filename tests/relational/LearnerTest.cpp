@@ -285,16 +285,14 @@ std::unique_ptr<CLayout> BookPage(const QString& name, int widthPixels, int heig
     layout->SetDocumentClass("Book");
     layout->SetImageWidth(short(widthPixels));
     layout->SetImageLength(short(heightPixels));
-    QFile zones(TestEnvironment::SourceDir() + "/data/structure-gt/" + name + ".zones");
-    EXPECT_TRUE(zones.open(QIODevice::ReadOnly | QIODevice::Text)) << name.toStdString();
-    for (const QString& line : QString::fromUtf8(zones.readAll()).split('\n', Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(' ');
-        const bool separator = noRole && f.value(4) == QLatin1String("Separator");
-        if (f.size() != 5 || (!labels.contains(f[4]) && !separator)) continue;
-        const int left = f[0].toInt(), top = f[1].toInt();
-        AddBlock(*layout, kLevelFrame2,
-                 Rect(left / 4, top / 4, (left + f[2].toInt()) / 4, (top + f[3].toInt()) / 4 + 1),
-                 separator ? kBlockGraphic : kBlockText, separator ? QStringList() : QStringList{labels.value(f[4])});
+    const std::vector<TestEnvironment::ZoneRegion> zones =
+        TestEnvironment::ReadZones(TestEnvironment::SourceDir() + "/data/structure-gt/" + name + ".zones");
+    EXPECT_FALSE(zones.empty()) << name.toStdString();
+    for (const TestEnvironment::ZoneRegion& z : zones) {
+        const bool separator = noRole && z.kind == QLatin1String("Separator");
+        if (!labels.contains(z.kind) && !separator) continue;
+        AddBlock(*layout, kLevelFrame2, Rect(z.left / 4, z.top / 4, (z.left + z.width) / 4, (z.top + z.height) / 4 + 1),
+                 separator ? kBlockGraphic : kBlockText, separator ? QStringList() : QStringList{labels.value(z.kind)});
     }
     if (noRole) {
         const int x = widthPixels / 4 * 6 / 10, y = heightPixels / 4 * 97 / 100;

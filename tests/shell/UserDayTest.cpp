@@ -741,14 +741,11 @@ struct BookRegion {
 std::vector<BookRegion> BookRegions(const QString& page)
 {
     std::vector<BookRegion> regions;
-    QFile zones(TestEnvironment::SourceDir() + "/data/structure-gt/" + page + ".zones");
-    EXPECT_TRUE(zones.open(QIODevice::ReadOnly | QIODevice::Text)) << "missing fixture " << page.toStdString();
-    for (const QString& line : QString::fromUtf8(zones.readAll()).split('\n', Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(' ');
-        if (f.size() != 5) continue;
-        const int left = f[0].toInt(), top = f[1].toInt();
-        regions.push_back({Rect(left / 4, top / 4, (left + f[2].toInt()) / 4 + 1, (top + f[3].toInt()) / 4 + 1), f[4]});
-    }
+    for (const TestEnvironment::ZoneRegion& z :
+         TestEnvironment::ReadZones(TestEnvironment::SourceDir() + "/data/structure-gt/" + page + ".zones"))
+        regions.push_back(
+            {Rect(z.left / 4, z.top / 4, (z.left + z.width) / 4 + 1, (z.top + z.height) / 4 + 1), z.kind});
+    EXPECT_FALSE(regions.empty()) << "missing fixture " << page.toStdString();
     return regions;
 }
 
