@@ -60,7 +60,8 @@ public:
 
     // The shear of rows first..last of `bits` (the bitmap this histogram counted) whose
     // sheared row histogram is sharpest, as SearchShearPeak finds it over -W..W (W the bytes
-    // per row); 0 when no shear scores above 0. A band the user draws is measured so.
+    // per row); 0 when no shear scores above 0. A picture's unsheared rows outweigh the
+    // sheared lines of text beside them, so the skew of text is CTextSkew's to measure.
     int EstimateSkew(const std::uint8_t* bits, int firstRow, int lastRow) const;
     // The sharpness of rows first..last at `shear` (rows outside the bitmap clipped), capped
     // to 32 bits: for shears -1, 0 and 1 the sum of the rows' squared counts; otherwise the

@@ -255,13 +255,11 @@ Status EstimateSkew(const CPageImage& page, SkewEstimate& estimate)
 
 TextSkewResult EstimateSkewOfRows(const CPageImage& page, int firstRow, int lastRow)
 {
-    const CHistogram rows = RowsOf(page);
-    TextSkewResult skew;
-    skew.shear = rows.EstimateSkew(page.GetBits(), firstRow, lastRow);
-    // Only rows without ink score 0 at no shear.
-    const bool blank = skew.shear == 0 && rows.ShearScore(page.GetBits(), 0, firstRow, lastRow) == 0;
-    skew.verdict = blank ? TextSkewVerdict::kNoShear : TextSkewVerdict::kText;
-    return skew;
+    // Measured by the lines' edges, as the page is: the sheared rows' sharpness
+    // (CHistogram::EstimateSkew) is led by a picture's or a dark block's unsheared rows
+    // wherever one stands beside the text.
+    const CTextSkew text(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+    return text.Measure(firstRow, lastRow, RatioOf(page));
 }
 
 Status ReducePage(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduced)

@@ -49,9 +49,9 @@ struct SkewEstimate {
 // Fails with "No histogram peak detected" when the page has no band of rows to measure
 // (the estimate is then a zeroed region and no shear).
 Status EstimateSkew(const CPageImage& page, SkewEstimate& estimate);
-// The skew of rows first..last (inclusive) the user chose: the shear whose sheared row
-// histogram is sharpest (CHistogram::EstimateSkew), whatever the rows hold; verdict kNoShear
-// and no shear when no shear scores above 0 (rows without ink), else kText.
+// The skew of the text lines on rows first..last (inclusive) the user chose: the shear
+// when they hold lines of text, else what they hold (a picture, a rule, nothing that
+// scores) and no shear.
 TextSkewResult EstimateSkewOfRows(const CPageImage& page, int firstRow, int lastRow);
 
 // ---- Reduced page ------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -188,22 +189,28 @@ TEST(RealPageSkew, APhotoIsNeitherMeasuredNorTakenForText)
     EXPECT_NEAR(ShearToDegrees(skew.shear, page.GetWidth()), 3.047, 0.15);
 }
 
-// Evaluate Region: a band of text lines the user draws on a turned page is measured by the
-// sharpness of its sheared rows, and gives the turn plus the page's own skew. A band drawn
-// over 8087_054.3B's photo scores sharpest unsheared: the photo's rows, not lines, are what
-// it measures, so it gives no turn (Evaluate Skew, which picks its own rows, passes over it).
-TEST(RealPageSkew, ADrawnBandIsMeasuredByTheSharpnessOfItsRows)
+// Evaluate Region: a band the user draws on a turned page gives the turn plus the page's own
+// skew. Where a picture stands beside the band's text (8087_054.3B's photo, 8071_093.3B's
+// photo beside two columns, pageseg2's drawn portrait beside its columns) the sharpness of the
+// sheared rows (CHistogram::EstimateSkew) peaks at the picture's unsheared rows, a degree and
+// more off the lines; the lines' own edges still give the turn.
+TEST(RealPageSkew, ADrawnBandIsMeasuredByItsLinesEvenBesideAPicture)
 {
     struct Case {
         const char* path;
         double turned;
         int firstRow, lastRow;  // of the turned page
         double skew;            // expected: the turn plus the page's own skew (pixFindSkew)
+        bool besidePicture;
     };
     const Case cases[] = {
-        {"unlv/8087_054.3B.tif", 3.0, 400, 700, 3.047},  {"unlv/8087_054.3B.tif", 3.0, 2500, 2800, 3.047},
-        {"unlv/8087_054.3B.tif", 3.0, 1600, 1900, 0.0},  {"unlv/8071_093.3B.tif", -3.0, 400, 700, -2.578},
-        {"leptonica/feyn.tif", -2.0, 700, 1000, -1.047}, {"leptonica/pageseg1.tif", 2.0, 1000, 1300, 2.125},
+        {"unlv/8087_054.3B.tif", 3.0, 400, 700, 3.047, false},
+        {"unlv/8087_054.3B.tif", 3.0, 1600, 1900, 3.047, true},
+        {"unlv/8071_093.3B.tif", -3.0, 400, 700, -2.578, false},
+        {"unlv/8071_093.3B.tif", 3.0, 1100, 1400, 3.422, true},
+        {"leptonica/feyn.tif", -2.0, 700, 1000, -1.047, false},
+        {"leptonica/pageseg1.tif", 2.0, 1000, 1300, 2.125, false},
+        {"leptonica/pageseg2.tif", 3.0, 1100, 1400, 3.016, true},
     };
     QString loaded;
     double loadedTurn = 0;
@@ -220,6 +227,13 @@ TEST(RealPageSkew, ADrawnBandIsMeasuredByTheSharpnessOfItsRows)
         const TextSkewResult skew = PageAnalysis::EstimateSkewOfRows(page, c.firstRow, c.lastRow);
         EXPECT_EQ(skew.verdict, TextSkewVerdict::kText);
         EXPECT_NEAR(ShearToDegrees(skew.shear, page.GetWidth()), c.skew, 0.15);
+
+        const CHistogram rows(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
+        const double sharpest = ShearToDegrees(rows.EstimateSkew(page.GetBits(), c.firstRow, c.lastRow), page.GetWidth());
+        if (c.besidePicture)
+            EXPECT_GT(std::abs(sharpest - c.skew), 1.0) << "sharpest rows at " << sharpest;
+        else
+            EXPECT_NEAR(sharpest, c.skew, 0.15);
     }
 }
 

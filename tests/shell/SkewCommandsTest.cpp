@@ -165,7 +165,7 @@ TEST_F(SkewCommands, ThePlainImageViewWithALayoutHasNoAreasAndItsColumnsEntryEva
     EXPECT_EQ(script.unexpected(), 0);
 }
 
-// Evaluate Region measures the rows the user chose, a rule's as any; rows of paper give no
+// Evaluate Region measures the rows the user chose; rows without lines of text give no
 // skew, and a hint after the Skew Data says why.
 TEST_F(SkewCommands, EvaluateRegionSaysWhenTheRowsHoldNoText)
 {
@@ -178,7 +178,7 @@ TEST_F(SkewCommands, EvaluateRegionSaysWhenTheRowsHoldNoText)
     const Case cases[] = {
         {300, 1500, {}},
         {2900, 3250, "No skew found: no shear of these rows scores above 0."},
-        {336, 350, {}},
+        {336, 350, "No skew found: these rows hold a rule or a single line, not lines of text."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstRow);
