@@ -3,6 +3,7 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
+#include "layout/Histogram.h"
 #include "layout/Layout.h"
 #include "layout/PageImage.h"
 #include "layout/dialogs/RotateDlg.h"
@@ -192,6 +193,29 @@ TEST_F(SkewCommands, EvaluateRegionSaysWhenTheRowsHoldNoText)
         EXPECT_EQ(m_prompt.texts(), c.hint.isEmpty() ? QStringList() : QStringList({c.hint}));
         EXPECT_EQ(Doc().Page().Skew(), 0);  // the page is straight, and no skew is 0 as well
     }
+}
+
+// Evaluate Region on a band of a page turned by a known angle: the Skew Data shows the turn,
+// and the skew stays for Rotate.
+TEST_F(SkewCommands, EvaluateRegionMeasuresTheBandOfATurnedPage)
+{
+    OpenTextPage();
+    ASSERT_EQ(Doc().Page().Image()->Rotate(DegreesToRadians(-2.0)), 1);
+    Doc().Page().SetLayout(std::make_unique<CLayout>());
+    Doc().Page().SetRegionRows(1000, 1400);
+    m_prompt.Clear();
+    QString angle;
+    ModalScript script;
+    script.Then([&](QDialog& d) {
+        angle = Label(d, CSkewDataDlg::kIdSkewAngle);
+        ModalScript::Ok(d);
+    });
+    ASSERT_TRUE(Commands().Run(Cmd::EvaluateRegion));
+    EXPECT_EQ(script.seen(), QStringList({CSkewDataDlg::kIdDialog}));
+    EXPECT_TRUE(m_prompt.texts().isEmpty());
+    const double degrees = SkewAngleDegrees(Doc().Page().Skew(), Doc().Page().PageWidth());
+    EXPECT_NEAR(degrees, 2.0, 0.1);
+    EXPECT_EQ(angle, SkewDialogNumber(TruncateDecimals(degrees, 3)));
 }
 
 TEST_F(SkewCommands, RotateByZeroCountsAsARotation)
