@@ -229,7 +229,8 @@ TEST(RealPageSkew, ADrawnBandIsMeasuredByItsLinesEvenBesideAPicture)
         EXPECT_NEAR(ShearToDegrees(skew.shear, page.GetWidth()), c.skew, 0.15);
 
         const CHistogram rows(page.GetBits(), page.GetHeight(), page.GetBytesPerRow());
-        const double sharpest = ShearToDegrees(rows.EstimateSkew(page.GetBits(), c.firstRow, c.lastRow), page.GetWidth());
+        const double sharpest =
+            ShearToDegrees(rows.EstimateSkew(page.GetBits(), c.firstRow, c.lastRow), page.GetWidth());
         if (c.besidePicture)
             EXPECT_GT(std::abs(sharpest - c.skew), 1.0) << "sharpest rows at " << sharpest;
         else
