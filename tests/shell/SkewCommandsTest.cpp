@@ -3,8 +3,8 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
-#include "layout/Layout.h"
-#include "layout/PageImage.h"
+#include "layout/model/Layout.h"
+#include "layout/image/PageImage.h"
 #include "layout/dialogs/RotateDlg.h"
 #include "pipeline/SkewValues.h"
 #include "shell/CommandIds.h"
