@@ -10,8 +10,8 @@
 // would); the main window is built while it shows. Runs on the offscreen platform unless
 // QT_QPA_PLATFORM names another.
 #include "bench/SyntheticLayout.h"
-#include "layout/Block.h"
-#include "layout/Layout.h"
+#include "layout/model/Block.h"
+#include "layout/model/Layout.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"

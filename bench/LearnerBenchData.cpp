@@ -11,7 +11,7 @@
 //                                        (the short text under a picture: a relation)
 //
 // Usage: bench_learner_data OUT_FOLDER [TRAIN_PAGES] [TEST_PAGES] [SEED]
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "relational/PageDescription.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // MSB first, bit 1 = black.
 #pragma once
 
-#include "layout/PageImage.h"
+#include "layout/image/PageImage.h"
 
 #include <leptonica/allheaders.h>
 

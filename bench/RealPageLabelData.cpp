@@ -18,7 +18,7 @@
 // Usage: bench_real_label_data [--boxes DIR] GT_FOLDER OUT_FOLDER TRAIN_BOOK...
 //        bench_real_label_data [--boxes DIR] GT_FOLDER OUT_FOLDER --within BOOK K
 //   a book is the start of a page's name up to its page number: clauren_mimil_1815
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "relational/PageDescription.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // series of times, and the making of a layout of nested blocks block by block.
 #pragma once
 
-#include "layout/Block.h"
-#include "layout/Layout.h"
+#include "layout/model/Block.h"
+#include "layout/model/Layout.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 #include "classifier/TreeCache.h"
 
 #include "classifier/NumberText.h"
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Errors.h"
 #include "platform/FaultPoint.h"
 #include "platform/FileReplace.h"

@@ -1,7 +1,7 @@
 #include "classifier/Features.h"
 
 #include "classifier/NumberText.h"
-#include "layout/Block.h"
+#include "layout/model/Block.h"
 
 void CFeatures::SetFromBlock(const CBlock& block)
 {

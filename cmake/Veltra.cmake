@@ -1,13 +1,30 @@
-# veltra_library(NAME <target> [DIR <dir>] [LINKS <targets...>])
-# One static library from the .cpp/.h files of a folder (not its subfolders).
+# veltra_sources(<dir> <extension> <nested> <out>)
+# The files of a folder with that extension; when nested, also those one folder down, but not
+# in a subfolder with a CMakeLists.txt of its own (a target of its own).
+function(veltra_sources dir extension nested out)
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.${extension})
+  if(nested)
+    file(GLOB below CONFIGURE_DEPENDS ${dir}/*/*.${extension})
+    foreach(file IN LISTS below)
+      get_filename_component(folder ${file} DIRECTORY)
+      if(NOT EXISTS ${folder}/CMakeLists.txt)
+        list(APPEND found ${file})
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# veltra_library(NAME <target> [DIR <dir>] [NESTED] [LINKS <targets...>])
+# One static library from the .cpp/.h files of a folder (not its subfolders, unless NESTED).
 # A folder without sources yet becomes an interface library, so dependents link either way.
 function(veltra_library)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "NESTED" "NAME;DIR" "LINKS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  veltra_sources(${ARG_DIR} cpp "${ARG_NESTED}" sources)
+  veltra_sources(${ARG_DIR} h "${ARG_NESTED}" headers)
   file(GLOB qrc CONFIGURE_DEPENDS ${ARG_DIR}/*.qrc)
   if(sources)
     add_library(${ARG_NAME} STATIC ${sources} ${headers} ${qrc})
@@ -20,13 +37,14 @@ function(veltra_library)
   endif()
 endfunction()
 
-# veltra_test_folder(<folder> LINKS <targets...> [SHARED <suite...>])
-# One GoogleTest executable per test folder; every TEST becomes a ctest entry, but the tests
+# veltra_test_folder(<folder> [NESTED] LINKS <targets...> [SHARED <suite...>])
+# One GoogleTest executable per test folder (NESTED: with the folders one down, as
+# veltra_library takes them); every TEST becomes a ctest entry, but the tests
 # of a SHARED suite run as one entry named after the suite, in one process, so that they
 # share the heavy work they have in common; it reserves the processors their threads use.
 function(veltra_test_folder folder)
-  cmake_parse_arguments(ARG "" "" "LINKS;SHARED" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  cmake_parse_arguments(ARG "NESTED" "" "LINKS;SHARED" ${ARGN})
+  veltra_sources(${CMAKE_CURRENT_SOURCE_DIR}/${folder} cpp "${ARG_NESTED}" sources)
   if(NOT sources)
     return()
   endif()

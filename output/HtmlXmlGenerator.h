@@ -15,7 +15,7 @@
 // ".XML", ".XSL", ".DTD", ".JPG" and the class style sheet ".css".
 #pragma once
 
-#include "layout/Block.h"
+#include "layout/model/Block.h"
 #include "platform/ClassLabelName.h"
 #include "platform/Problem.h"
 #include "platform/Rect.h"

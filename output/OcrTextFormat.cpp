@@ -1,8 +1,8 @@
 // OCR text into paragraph markup: escaping, joining of words hyphenated across lines, and
 // the break, indentation and centring of every line from the geometry of the layout's text
 // lines inside the area and from the class's CSS text.
-#include "layout/Layout.h"
-#include "layout/Median.h"
+#include "layout/model/Layout.h"
+#include "layout/model/Median.h"
 #include "output/HtmlXmlGenerator.h"
 #include "platform/ClassLabelName.h"
 

@@ -1,6 +1,6 @@
 // The page XML document (logical structure of the labelled areas, geometric structure of
 // the five levels) and the DTD of its document class.
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "output/HtmlXmlGenerator.h"
 #include "platform/ClassLabelName.h"
 #include "platform/FileBatch.h"

@@ -18,10 +18,10 @@
 #pragma once
 
 #include "classifier/TrainingSetup.h"
-#include "layout/Histogram.h"
-#include "layout/PageBorders.h"
-#include "layout/ReducedBitmap.h"
-#include "layout/Segmentation.h"
+#include "layout/skew/Histogram.h"
+#include "layout/segmentation/PageBorders.h"
+#include "layout/image/ReducedBitmap.h"
+#include "layout/segmentation/Segmentation.h"
 #include "platform/Problem.h"
 
 #include <QString>
@@ -62,7 +62,7 @@ Status ReducePage(const CPageImage& page, std::unique_ptr<CReducedBitmap>& reduc
 
 // ---- Page borders ------------------------------------------------------------------------
 
-// Makes the dark borders of the reduced page paper (layout/PageBorders.h: the scanner's
+// Makes the dark borders of the reduced page paper (layout/segmentation/PageBorders.h: the scanner's
 // background, a book's edges or gutter shadow touching the page edge), so that neither the
 // thresholds measured on it nor the segmentation see them, by `settings` (by default those of
 // the newest region cuts mark, frame lines included). `cleared` gets the black pixels that

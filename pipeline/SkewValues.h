@@ -3,9 +3,9 @@
 // pixels across the page width W (bytes per row x 8, taken as a 16-bit signed value).
 #pragma once
 
-#include "layout/ReducedBitmap.h"
-#include "layout/SmoothingThresholds.h"
-#include "layout/TextSkew.h"
+#include "layout/image/ReducedBitmap.h"
+#include "layout/segmentation/SmoothingThresholds.h"
+#include "layout/skew/TextSkew.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "processes/PrepareProcess.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/ClassLabelName.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"

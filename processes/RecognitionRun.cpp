@@ -1,6 +1,6 @@
 #include "processes/RecognitionRun.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"

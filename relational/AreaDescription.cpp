@@ -1,6 +1,6 @@
 #include "relational/AreaDescription.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "relational/language/DescriptionLanguage.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "relational/CorrectionByRules.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "relational/LearnerFiles.h"

@@ -1,6 +1,6 @@
 #include "relational/LearnExampleWriter.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "relational/AreaDescription.h"

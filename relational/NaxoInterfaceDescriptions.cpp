@@ -1,4 +1,4 @@
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "relational/AreaDescription.h"

@@ -1,4 +1,4 @@
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/ClassLabelName.h"
 #include "platform/Paths.h"
 #include "relational/DescriptionTexts.h"

@@ -1,7 +1,7 @@
 #include "relational/PageExamples.h"
 
-#include "layout/CorrectionOrderSearch.h"
-#include "layout/Layout.h"
+#include "layout/correction/CorrectionOrderSearch.h"
+#include "layout/model/Layout.h"
 #include "platform/ClassLabelName.h"
 #include "platform/Paths.h"
 #include "relational/DescriptionTexts.h"

@@ -1,6 +1,6 @@
 #include "relational/RecogniserAnswers.h"
 
-#include "layout/CorrectionText.h"
+#include "layout/model/CorrectionText.h"
 #include "relational/language/DescriptionLanguage.h"
 
 namespace RecogniserAnswers {

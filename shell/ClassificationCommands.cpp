@@ -2,9 +2,9 @@
 
 #include "classifier/TrainingSetup.h"
 #include "classifier/dialogs/DocumentDescriptionDlg.h"
-#include "layout/Block.h"
-#include "layout/Layout.h"
-#include "layout/LevelLay.h"
+#include "layout/model/Block.h"
+#include "layout/model/Layout.h"
+#include "layout/model/LevelLay.h"
 #include "pipeline/SkewValues.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"

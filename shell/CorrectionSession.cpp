@@ -1,6 +1,6 @@
 #include "shell/CorrectionSession.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "platform/PromptService.h"
 #include "shell/CommandIds.h"

@@ -4,7 +4,7 @@
 // the end asks whether the layout is correct and keeps it, or puts back the page's stored one.
 #pragma once
 
-#include "layout/CorrectionHost.h"
+#include "layout/correction/CorrectionHost.h"
 
 #include <QPointer>
 #include <QRect>

@@ -1,6 +1,6 @@
 #include "shell/DocumentCommands.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "layout/dialogs/LayoutInfoDlg.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"

@@ -1,7 +1,7 @@
 #include "shell/LayoutView.h"
 
-#include "layout/CorrectionText.h"
-#include "layout/Layout.h"
+#include "layout/model/CorrectionText.h"
+#include "layout/model/Layout.h"
 #include "platform/PromptService.h"
 #include "relational/dialogs/BlockUnderstandingDlg.h"
 #include "relational/dialogs/ClassificationDlgs.h"

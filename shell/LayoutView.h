@@ -10,7 +10,7 @@
 // position), so marks and hits stay right when the view is scrolled.
 #pragma once
 
-#include "layout/LayoutSelection.h"
+#include "layout/correction/LayoutSelection.h"
 #include "platform/Rect.h"
 #include "relational/dialogs/ClassificationDlgs.h"
 #include "shell/BlockInfoDlg.h"

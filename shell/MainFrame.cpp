@@ -1,6 +1,6 @@
 #include "shell/MainFrame.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Settings.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"

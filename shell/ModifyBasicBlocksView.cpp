@@ -1,7 +1,7 @@
 #include "shell/ModifyBasicBlocksView.h"
 
-#include "layout/Block.h"
-#include "layout/LevelLay.h"
+#include "layout/model/Block.h"
+#include "layout/model/LevelLay.h"
 #include "platform/dialogs/OkCancel.h"
 #include "shell/PageViewDocument.h"
 #include "shell/ViewMapping.h"

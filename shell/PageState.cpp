@@ -1,9 +1,9 @@
 #include "shell/PageState.h"
 
-#include "layout/Layout.h"
-#include "layout/LevelLay.h"
-#include "layout/PageImage.h"
-#include "layout/ReducedBitmap.h"
+#include "layout/model/Layout.h"
+#include "layout/model/LevelLay.h"
+#include "layout/image/PageImage.h"
+#include "layout/image/ReducedBitmap.h"
 #include "pipeline/SkewValues.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 // absent, so nobody drops it by hand.
 #pragma once
 
-#include "layout/ReducedBitmap.h"
-#include "layout/SmoothingThresholds.h"
+#include "layout/image/ReducedBitmap.h"
+#include "layout/segmentation/SmoothingThresholds.h"
 #include "platform/Rect.h"
 #include "shell/PageViewDocument.h"
 

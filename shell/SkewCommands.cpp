@@ -1,6 +1,6 @@
 #include "shell/SkewCommands.h"
 
-#include "layout/PageImage.h"
+#include "layout/image/PageImage.h"
 #include "layout/dialogs/RotateDlg.h"
 #include "pipeline/PageAnalysis.h"
 #include "pipeline/SkewValues.h"

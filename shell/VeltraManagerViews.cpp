@@ -1,5 +1,5 @@
 // The View menu's modes and Image Info.
-#include "layout/PageImage.h"
+#include "layout/image/PageImage.h"
 #include "layout/dialogs/ImageInfoDlg.h"
 #include "shell/VeltraManager.h"
 

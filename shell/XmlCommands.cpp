@@ -1,6 +1,6 @@
 #include "shell/XmlCommands.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Errors.h"
 #include "platform/FileBatch.h"
 #include "platform/Paths.h"

@@ -1,6 +1,6 @@
 #include "store/BlockRecords.h"
 
-#include "layout/Block.h"
+#include "layout/model/Block.h"
 #include "store/ClassLabelRecords.h"
 
 namespace {

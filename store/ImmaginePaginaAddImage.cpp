@@ -1,7 +1,7 @@
 // CImmaginePaginaSet::AddImage, beside the page image it loads and saves.
 #include "store/DocumentRecords.h"
 
-#include "layout/PageImage.h"
+#include "layout/image/PageImage.h"
 
 #include <QFile>
 #include <QFileInfo>

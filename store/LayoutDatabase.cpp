@@ -3,9 +3,9 @@
 // links refer to the rows of the level below by those ids.
 #include "store/LayoutDatabase.h"
 
-#include "layout/GlobalAnalysis.h"
-#include "layout/Layout.h"
-#include "layout/LayoutRules.h"
+#include "layout/global/GlobalAnalysis.h"
+#include "layout/model/Layout.h"
+#include "layout/stored/LayoutRules.h"
 #include "platform/FaultPoint.h"
 #include "platform/Progress.h"
 #include "platform/TextFile.h"

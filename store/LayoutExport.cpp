@@ -1,7 +1,7 @@
 #include "store/LayoutExport.h"
 
-#include "layout/Layout.h"
-#include "layout/LayoutFiles.h"
+#include "layout/model/Layout.h"
+#include "layout/stored/LayoutFiles.h"
 #include "platform/ClassLabelName.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"

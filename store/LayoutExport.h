@@ -3,7 +3,7 @@
 // list ".mpd" naming them; import turns such files back into a document of the user.
 #pragma once
 
-#include "layout/LayoutFiles.h"
+#include "layout/stored/LayoutFiles.h"
 #include "platform/ClassLabelName.h"
 #include "platform/Problem.h"
 

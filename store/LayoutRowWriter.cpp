@@ -1,6 +1,6 @@
 #include "store/LayoutRowWriter.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/ClassLabelName.h"
 #include "platform/Progress.h"
 #include "store/BlockRecords.h"

@@ -1,6 +1,6 @@
 #include "layout/dialogs/ImageInfoDlg.h"
 
-#include "layout/PageImage.h"
+#include "layout/image/PageImage.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "layout/dialogs/LayoutInfoDlg.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "classifier/BlockClassifier.h"
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Paths.h"
 #include "tests/common/TestEnvironment.h"
 

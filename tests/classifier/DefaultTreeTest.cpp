@@ -2,7 +2,7 @@
 
 #include "SyntheticPage.h"
 #include "classifier/DefaultTree.h"
-#include "layout/LevelLay.h"
+#include "layout/model/LevelLay.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 

@@ -2,10 +2,10 @@
 // the one pixel of its cell that the reduction keeps.
 #pragma once
 
-#include "layout/Block.h"
-#include "layout/LevelLay.h"
-#include "layout/ReducedBitmap.h"
-#include "layout/Segmentation.h"
+#include "layout/model/Block.h"
+#include "layout/model/LevelLay.h"
+#include "layout/image/ReducedBitmap.h"
+#include "layout/segmentation/Segmentation.h"
 #include "platform/Rect.h"
 
 #include <cstdint>

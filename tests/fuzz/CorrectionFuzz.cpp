@@ -4,9 +4,9 @@
 // small page with two columns of two sections each. The same lines also go through the
 // reading of recogniser answers.
 #include "FuzzSupport.h"
-#include "layout/CorrectionText.h"
-#include "layout/Layout.h"
-#include "layout/LayoutFiles.h"
+#include "layout/model/CorrectionText.h"
+#include "layout/model/Layout.h"
+#include "layout/stored/LayoutFiles.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // that reads back as accepted (or be refused by the writer with its error, for a label or
 // text the file cannot carry).
 #include "FuzzSupport.h"
-#include "layout/Layout.h"
-#include "layout/LayoutFiles.h"
+#include "layout/model/Layout.h"
+#include "layout/stored/LayoutFiles.h"
 #include "platform/Errors.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

@@ -2,8 +2,8 @@
 // index as number, regions added by hand.
 #pragma once
 
-#include "layout/Layout.h"
-#include "layout/LayoutRules.h"
+#include "layout/model/Layout.h"
+#include "layout/stored/LayoutRules.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,5 +1,5 @@
 // The page driver: which files a page gives, its title, its picture crops and the margins.
-#include "layout/PageImage.h"
+#include "layout/image/PageImage.h"
 #include "output/HtmlXmlGenerator.h"
 #include "platform/Paths.h"
 #include "tests/common/TestEnvironment.h"

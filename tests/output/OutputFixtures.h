@@ -2,7 +2,7 @@
 // its labels, the XML tools run on written files.
 #pragma once
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "output/HtmlXmlGenerator.h"
 #include "store/ClassLabelHierarchy.h"
 #include "tests/common/StoredNames.h"

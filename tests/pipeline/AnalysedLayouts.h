@@ -2,7 +2,7 @@
 // book pages share one process, and the analyses a sweep asks for run side by side.
 #pragma once
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Problem.h"
 
 #include <QString>

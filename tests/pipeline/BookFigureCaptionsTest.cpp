@@ -4,8 +4,8 @@
 // the body going on one empty row below. The whole analysis,
 // blocks typed by the default tree, keeps the caption an area of its own, apart from the
 // picture over it and the body under it.
-#include "layout/Layout.h"
-#include "layout/LayoutRules.h"
+#include "layout/model/Layout.h"
+#include "layout/stored/LayoutRules.h"
 #include "tests/common/DrawnPageAnalysis.h"
 
 #include <QFont>

@@ -3,8 +3,8 @@
 // it, a rule under the head line, a signature mark and a catchword on the foot line), at
 // several scan resolutions and type sizes. The whole analysis, blocks typed by the default
 // tree, keeps each piece of the head and foot lines an area of its own, apart from the text.
-#include "layout/Layout.h"
-#include "layout/LayoutRules.h"
+#include "layout/model/Layout.h"
+#include "layout/stored/LayoutRules.h"
 #include "tests/common/DrawnPageAnalysis.h"
 
 #include <QFont>

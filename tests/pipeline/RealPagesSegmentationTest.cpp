@@ -1,12 +1,12 @@
 // Every real 300-dpi page goes through the pipeline's skew estimation, reduction, threshold
 // proposal and segmentation.
-#include "layout/Block.h"
-#include "layout/HalftoneRegions.h"
-#include "layout/Histogram.h"
-#include "layout/LevelLay.h"
-#include "layout/PageImage.h"
-#include "layout/ReducedBitmap.h"
-#include "layout/Segmentation.h"
+#include "layout/model/Block.h"
+#include "layout/segmentation/HalftoneRegions.h"
+#include "layout/skew/Histogram.h"
+#include "layout/model/LevelLay.h"
+#include "layout/image/PageImage.h"
+#include "layout/image/ReducedBitmap.h"
+#include "layout/segmentation/Segmentation.h"
 #include "pipeline/PageAnalysis.h"
 #include "tests/common/TestEnvironment.h"
 

@@ -3,7 +3,7 @@
 // line to the task file, as the real writers append objects.
 #pragma once
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Progress.h"
 #include "platform/TextFile.h"
 #include "processes/PrepareProcess.h"

@@ -3,7 +3,7 @@
 // tests/data/relational; on disk every line end must be CR LF).
 #pragma once
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Paths.h"
 #include "store/ClassLabelHierarchy.h"
 #include "store/UserManager.h"

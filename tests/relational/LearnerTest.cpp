@@ -3,7 +3,7 @@
 // and the engine on small hand-written files.
 #include "tools/naxo/Learner.h"
 #include "DescriptionFixtures.h"
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Paths.h"
 #include "relational/LearnExampleWriter.h"
 #include "relational/NaxoInterface.h"

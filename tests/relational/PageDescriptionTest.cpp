@@ -1,7 +1,7 @@
 // Test and training descriptions of pages for classification and understanding, compared
 // byte for byte with expected files written from the file format.
 #include "DescriptionFixtures.h"
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Paths.h"
 #include "relational/LearnExampleWriter.h"
 #include "relational/NaxoInterface.h"

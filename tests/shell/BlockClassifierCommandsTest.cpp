@@ -9,7 +9,7 @@
 #include "tests/store/ModalScript.h"
 
 #include "classifier/BlockClassifier.h"
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
 #include "relational/dialogs/BlockUnderstandingDlg.h"
 #include "shell/BlockClassifierCommands.h"

@@ -2,7 +2,7 @@
 // dialogs, and the import and export of layouts and rules, on a started program over a fresh
 // database.
 #include "shell/ClassificationCommands.h"
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "processes/dialogs/SelectUserDlg.h"

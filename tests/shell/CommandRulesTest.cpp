@@ -1,7 +1,7 @@
 #include "tests/common/StoredNames.h"
 #include "tests/shell/ShellFixture.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "shell/CommandIds.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // What a user sees on the screen: the pixels the main window shows after document changes,
 // the toolbar as the login leaves it, the scroll range of pages of every size, Save Layout
 // of a page image opened on its own, and each user's own recent files.
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"

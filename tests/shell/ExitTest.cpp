@@ -1,6 +1,6 @@
 #include "tests/shell/ShellFixture.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/TextFile.h"
 #include "processes/NaxoProcess.h"
 #include "processes/dialogs/ProcessDialogs.h"

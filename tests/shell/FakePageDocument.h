@@ -2,8 +2,8 @@
 // blocks, recording what the views hand back.
 #pragma once
 
-#include "layout/Block.h"
-#include "layout/LevelLay.h"
+#include "layout/model/Block.h"
+#include "layout/model/LevelLay.h"
 #include "pipeline/SkewValues.h"
 #include "shell/PageViewDocument.h"
 

@@ -3,7 +3,7 @@
 // the view hands back.
 #pragma once
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "shell/LayoutViewDocument.h"
 #include "shell/PageViewDocument.h"
 

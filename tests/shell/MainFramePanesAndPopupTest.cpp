@@ -5,7 +5,7 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "shell/CommandIds.h"
 #include "shell/LayoutView.h"
 #include "shell/LockKeyState.h"

@@ -7,8 +7,8 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
-#include "layout/Block.h"
-#include "layout/Layout.h"
+#include "layout/model/Block.h"
+#include "layout/model/Layout.h"
 #include "output/OcrDriver.h"
 #include "output/OcrEngineLoader.h"
 #include "output/dialogs/OcrSetupDlg.h"

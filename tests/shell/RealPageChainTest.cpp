@@ -4,7 +4,7 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/TiffView.h"

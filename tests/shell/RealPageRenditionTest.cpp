@@ -8,7 +8,7 @@
 #include "tests/store/ModalScript.h"
 
 #include "classifier/DefaultTree.h"
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
 #include "output/OcrDriver.h"
 #include "output/OcrEngineLoader.h"

@@ -8,7 +8,7 @@
 #include "tests/store/ModalScript.h"
 
 #include "classifier/BlockClassifier.h"
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
 #include "platform/Database.h"
 #include "platform/SaneSource.h"

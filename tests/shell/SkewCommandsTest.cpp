@@ -3,10 +3,10 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
-#include "layout/Histogram.h"
-#include "layout/Layout.h"
-#include "layout/PageImage.h"
 #include "layout/dialogs/RotateDlg.h"
+#include "layout/image/PageImage.h"
+#include "layout/model/Layout.h"
+#include "layout/skew/Histogram.h"
 #include "pipeline/SkewValues.h"
 #include "shell/CommandIds.h"
 #include "shell/ModifyBasicBlocksView.h"

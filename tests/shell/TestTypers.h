@@ -2,7 +2,7 @@
 // do not matter to them; the real classifier has its own tests.
 #pragma once
 
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "pipeline/PageAnalysis.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // Generate XML over a stored document and Set Up Xml with its dialog: the checks before a
 // rendition, the files it writes, the page it opens, and what the dialog hands back.
 #include "shell/XmlCommands.h"
-#include "layout/Layout.h"
+#include "layout/model/Layout.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"
 #include "platform/TextFile.h"

@@ -1,5 +1,5 @@
 #include "store/BlockRecords.h"
-#include "layout/Block.h"
+#include "layout/model/Block.h"
 #include "store/ClassLabelRecords.h"
 #include "tests/common/StoredNames.h"
 #include "tests/store/StoreTestSupport.h"

@@ -1,5 +1,5 @@
 #include "store/DocumentRecords.h"
-#include "layout/PageImage.h"
+#include "layout/image/PageImage.h"
 #include "platform/PromptService.h"
 #include "store/BlockRecords.h"
 #include "tests/common/StoredNames.h"

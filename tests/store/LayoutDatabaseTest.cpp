@@ -1,6 +1,6 @@
 #include "store/LayoutDatabase.h"
-#include "layout/Layout.h"
-#include "layout/LayoutRules.h"
+#include "layout/model/Layout.h"
+#include "layout/stored/LayoutRules.h"
 #include "platform/Progress.h"
 #include "platform/PromptService.h"
 #include "store/BlockRecords.h"

@@ -1,12 +1,12 @@
 #include "SyntheticPage.h"
 
-#include "layout/Block.h"
-#include "layout/Histogram.h"
-#include "layout/LevelLay.h"
-#include "layout/PageBorders.h"
-#include "layout/ReducedBitmap.h"
-#include "layout/Segmentation.h"
-#include "layout/TexturalFeatures.h"
+#include "layout/model/Block.h"
+#include "layout/skew/Histogram.h"
+#include "layout/model/LevelLay.h"
+#include "layout/segmentation/PageBorders.h"
+#include "layout/image/ReducedBitmap.h"
+#include "layout/segmentation/Segmentation.h"
+#include "layout/segmentation/TexturalFeatures.h"
 
 #include <QFont>
 #include <QFontMetrics>

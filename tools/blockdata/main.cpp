@@ -15,10 +15,10 @@
 #include "SyntheticPage.h"
 
 #include "classifier/Features.h"
-#include "layout/Block.h"
-#include "layout/LevelLay.h"
-#include "layout/PageImage.h"
-#include "layout/ReducedBitmap.h"
+#include "layout/model/Block.h"
+#include "layout/model/LevelLay.h"
+#include "layout/image/PageImage.h"
+#include "layout/image/ReducedBitmap.h"
 #include "platform/PromptService.h"
 
 #include <QCommandLineParser>

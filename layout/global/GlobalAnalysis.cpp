@@ -1,0 +1,1897 @@
+// Global analysis: recursive projection cuts of the basic blocks into columns and of each
+// column into sections; a large, complex section of a column with three or more sections
+// is cut again into columns, which replace the column it came from. Across a gutter that
+// runs through most of a column, interrupted only by blocks that span it (a heading, a
+// picture, a rule), the spanning blocks become sections of their own and the bands between
+// them are cut into columns. Where the spanning blocks only stand over or under the columns,
+// just the runs of rows they share with the columns' lines are cut so; the other runs are
+// cut as the plain cuts cut them. A column cut so goes on as one column past a short break
+// in its gutter where its lines go on beside the break at their own spacing. A strip of
+// labels beside the lines of a column (a list's hanging numbers) is part of that column.
+#include "layout/global/GlobalAnalysis.h"
+#include "layout/model/Layout.h"
+#include "layout/model/Median.h"
+#include "layout/local/PictureCaptions.h"
+#include "layout/global/Projection.h"
+#include "platform/Errors.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Sizes of the page region: the projections hold 16-bit capacities.
+constexpr int kMaxRegionExtent = 32767;
+// A section of at most this area (layout units squared) is never cut again.
+constexpr long long kMaxUncutSectionArea = 20000;
+
+// A gutter is at least this wide (layout units: about a millimetre at 300 dpi).
+constexpr int kMinGutterWidth = 2;
+// Each side of a gutter holds at least this many blocks over this share of the column's
+// height, and the blocks across it cover at most this share of the height.
+constexpr size_t kMinBlocksBesideGutter = 3;
+constexpr double kMinSideExtent = 0.3;
+constexpr double kMaxSpannedShare = 0.5;
+// Stretches of the gutter count when at least this many lines lie on each side of them, and
+// together they run through at least this share of the column's height.
+constexpr int kMinLinesBesideGutter = 3;
+constexpr double kMinOpenShare = 0.5;
+// A line at the top or the foot of a stretch stands apart from it across a gap more than
+// this many times the stretch's usual line gap.
+constexpr int kApartGapRatio = 2;
+// Each side is at least this share of the column's width.
+constexpr double kMinSideWidth = 0.25;
+
+// Closed row ranges joined where they share a row, top first.
+std::vector<std::pair<int, int>> JoinOverlapping(std::vector<std::pair<int, int>> ranges)
+{
+    // The sides of a gutter come sorted by rows, at every position tried.
+    if (!std::is_sorted(ranges.begin(), ranges.end())) std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> joined;
+    for (const auto& range : ranges) {
+        if (!joined.empty() && range.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, range.second);
+        else
+            joined.push_back(range);
+    }
+    return joined;
+}
+
+// Rows of a union of row ranges, each closed; sorts `ranges`.
+int RowsCovered(std::vector<std::pair<int, int>>& ranges)
+{
+    if (!std::is_sorted(ranges.begin(), ranges.end())) std::sort(ranges.begin(), ranges.end());
+    int rows = 0;
+    for (std::size_t i = 0; i < ranges.size();) {
+        const int top = ranges[i].first;
+        int bottom = ranges[i].second;
+        for (++i; i < ranges.size() && ranges[i].first <= bottom; ++i) bottom = std::max(bottom, ranges[i].second);
+        rows += bottom - top + 1;
+    }
+    return rows;
+}
+
+// A gutter through a column's blocks.
+struct Gutter {
+    bool found = false;
+    CBlockList spanning;                      // the blocks that cross it
+    std::vector<std::pair<int, int>> bands;  // the rows they take, grown
+    std::vector<char> flanked;  // for each band: several lines lie beside it on both sides
+    int stripLeft = 0;  // the empty strip, whole between its sides
+    int stripRight = 0;
+    int width = 0;
+    int spannedRows = 0;
+    long long openRows = 0;  // rows of its stretches between several lines on each side
+    bool interrupted = false;  // spanning blocks lie between two such stretches
+};
+
+// Rows of the column's blocks.
+struct RowSpan {
+    int top = 0;
+    int bottom = 0;
+    int Height() const { return bottom - top + 1; }
+};
+
+// Row bands of the spanning blocks, grown by every block beside them that reaches out of
+// them, so a section boundary at a band's edge cuts no block. A band grows by every block
+// sharing a row with it, then by the blocks sharing a row with those, and so on: it is the
+// rows of a run of row ranges, sorted by their tops, each sharing a row with the run so far,
+// that holds a spanning block. Top first, into `bands`.
+// The ranges are those of `blocks` (sorted by their tops) that `counts`; `spans` tells the
+// spanning ones. The order of ranges with the same top makes no difference.
+template <typename Counts, typename Spans>
+void SpanningBands(const CBlockList& blocks, Counts counts, Spans spans, std::vector<std::pair<int, int>>& bands)
+{
+    bands.clear();
+    const std::size_t n = blocks.size();
+    std::size_t i = 0;
+    const auto nextCounted = [&](std::size_t from) {
+        while (from < n && !counts(blocks[from])) ++from;
+        return from;
+    };
+    for (i = nextCounted(0); i < n;) {
+        const int top = blocks[i]->GetTop();
+        int bottom = blocks[i]->GetBottom();
+        bool spanned = spans(blocks[i]);
+        std::size_t j = nextCounted(i + 1);
+        for (; j < n && blocks[j]->GetTop() <= bottom; j = nextCounted(j + 1)) {
+            bottom = std::max(bottom, blocks[j]->GetBottom());
+            spanned = spanned || spans(blocks[j]);
+        }
+        if (spanned) bands.emplace_back(top, bottom);
+        i = j;
+    }
+}
+
+// The rows of the lines (runs of rows joined by overlapping blocks) of the blocks lying
+// within rows [top, bottom], top first.
+std::vector<std::pair<int, int>> LineRows(const CBlockList& blocks, int top, int bottom)
+{
+    std::vector<std::pair<int, int>> ranges;
+    for (const CBlock* b : blocks)
+        if (b->GetTop() >= top && b->GetBottom() <= bottom) ranges.emplace_back(b->GetTop(), b->GetBottom());
+    return JoinOverlapping(std::move(ranges));
+}
+
+int LinesWithin(const CBlockList& side, int top, int bottom)
+{
+    return static_cast<int>(LineRows(side, top, bottom).size());
+}
+
+// The blocks of a gutter's sides come sorted by (top, bottom), at every position tried; the
+// measures below walk them in that order and allocate nothing.
+
+// Whether the blocks of `side` lying within rows [top, bottom] make at least `wanted` lines,
+// as LineRows joins them. Those blocks start at the first top at or below `top`, and none
+// starts below `bottom`.
+bool HasLinesWithin(const CBlockList& side, int top, int bottom, int wanted)
+{
+    if (wanted <= 0) return true;
+    auto it = std::lower_bound(side.begin(), side.end(), top,
+                               [](const CBlock* b, int row) { return b->GetTop() < row; });
+    int lines = 0;
+    int lineBottom = 0;
+    for (; it != side.end() && (*it)->GetTop() <= bottom; ++it) {
+        const CBlock* b = *it;
+        if (b->GetBottom() > bottom) continue;
+        if (lines > 0 && b->GetTop() <= lineBottom) {
+            lineBottom = std::max(lineBottom, b->GetBottom());
+            continue;
+        }
+        if (++lines >= wanted) return true;
+        lineBottom = b->GetBottom();
+    }
+    return false;
+}
+
+// RowsCovered of row ranges given by their tops.
+class SortedRowCover {
+public:
+    void Add(int top, int bottom)
+    {
+        if (m_open && top <= m_last) {
+            m_last = std::max(m_last, bottom);
+            return;
+        }
+        if (m_open) m_rows += m_last - m_first + 1;
+        m_first = top;
+        m_last = bottom;
+        m_open = true;
+    }
+    int Rows() const { return m_open ? m_rows + m_last - m_first + 1 : m_rows; }
+
+private:
+    int m_rows = 0;
+    int m_first = 0;
+    int m_last = 0;
+    bool m_open = false;
+};
+
+// Whether two closed row ranges are those of one line: they share more than half the rows
+// of the taller.
+bool InOneLine(const std::pair<int, int>& a, const std::pair<int, int>& b)
+{
+    const int shared = std::min(a.second, b.second) - std::max(a.first, b.first) + 1;
+    return 2 * shared > std::max(a.second - a.first + 1, b.second - b.first + 1);
+}
+
+std::pair<int, int> RowsOf(const CBlock& b)
+{
+    return {b.GetTop(), b.GetBottom()};
+}
+std::pair<int, int> RowsOf(const CBlock* b)
+{
+    return RowsOf(*b);
+}
+const std::pair<int, int>& RowsOf(const std::pair<int, int>& rows)
+{
+    return rows;
+}
+
+// The lines of blocks or row ranges sorted by their tops: each takes the ones after it that
+// share most of its rows, so a word with a descender reaching into the next line's rows
+// stays a word of its own line.
+// `take(item, opensLine)` is called for each item in turn; the number of lines is returned.
+template <typename Sorted, typename Take> int WalkLines(const Sorted& sorted, Take take)
+{
+    int lines = 0;
+    std::pair<int, int> line;
+    for (const auto& item : sorted) {
+        const std::pair<int, int> rows = RowsOf(item);
+        const bool opensLine = lines == 0 || !InOneLine(line, rows);
+        if (opensLine) {
+            ++lines;
+            line = rows;
+        } else {
+            line.second = std::max(line.second, rows.second);
+        }
+        take(item, opensLine);
+    }
+    return lines;
+}
+
+template <typename Sorted> int LinesOf(const Sorted& sorted)
+{
+    return WalkLines(sorted, [](const auto&, bool) {});
+}
+
+// The blocks of a side sorted by their tops, with the lowest bottom reached by each block and
+// those before it: a block shares no row with any block before the first whose running
+// bottom reaches its top.
+struct SideRows {
+    const CBlockList* side = nullptr;
+    std::vector<int> reached;
+
+    void Take(const CBlockList& blocks)
+    {
+        side = &blocks;
+        reached.clear();
+        for (const CBlock* s : blocks) reached.push_back(reached.empty() ? s->GetBottom()
+                                                                         : std::max(reached.back(), s->GetBottom()));
+    }
+
+    // Whether a block of the side stands in one line with `b`: only those sharing a row with
+    // it can, and they start at or below the first whose running bottom reaches its top.
+    bool LineGoesOn(const CBlock& b) const
+    {
+        const auto first = std::lower_bound(reached.begin(), reached.end(), b.GetTop());
+        for (auto s = side->begin() + (first - reached.begin()); s != side->end(); ++s) {
+            if ((*s)->GetTop() > b.GetBottom()) break;
+            if (InOneLine(RowsOf(**s), RowsOf(b))) return true;
+        }
+        return false;
+    }
+};
+
+// The lines of the blocks of `across` that stand in one line with a block on each side:
+// lines that run on across the strip. `ranges`, `leftRows` and `rightRows` are scratch.
+int LinesRunningAcross(const CBlockList& across, const CBlockList& left, const CBlockList& right,
+                       std::vector<std::pair<int, int>>& ranges, SideRows& leftRows, SideRows& rightRows)
+{
+    ranges.clear();
+    leftRows.Take(left);
+    rightRows.Take(right);
+    for (const CBlock* b : across)
+        if (leftRows.LineGoesOn(*b) && rightRows.LineGoesOn(*b)) ranges.push_back(RowsOf(*b));
+    std::sort(ranges.begin(), ranges.end());
+    return LinesOf(ranges);
+}
+
+bool FlankedSorted(const CBlockList& left, const CBlockList& right, int top, int bottom)
+{
+    return HasLinesWithin(left, top, bottom, kMinLinesBesideGutter) &&
+           HasLinesWithin(right, top, bottom, kMinLinesBesideGutter);
+}
+
+// Whether the blocks of one line lie on both sides of the strip.
+bool OnBothSides(const CBlockList& blocks, const std::pair<int, int>& line, int stripLeft, int stripRight)
+{
+    bool left = false;
+    bool right = false;
+    for (const CBlock* b : blocks) {
+        if (b->GetTop() < line.first || b->GetBottom() > line.second) continue;
+        left = left || b->GetRight() < stripLeft;
+        right = right || b->GetLeft() > stripRight;
+    }
+    return left && right;
+}
+
+// A rule down the gutter is part of it, not a block across it.
+bool IsRuleAlong(const CBlock& b, int x, const RowSpan& rows)
+{
+    return b.GetType() == kBlockVerticalLine && b.GetLeft() <= x && x <= b.GetRight() &&
+           b.GetBottom() - b.GetTop() + 1 >= kMinSideExtent * rows.Height();
+}
+
+bool IsVerticalLineAt(const CBlock& b, int x)
+{
+    return b.GetType() == kBlockVerticalLine && b.GetLeft() <= x && x <= b.GetRight();
+}
+
+// The blocks wholly left and wholly right of each position, counted and measured for all
+// positions at once: whether they are enough, and wide enough, to be columns. Most
+// positions fail on this alone, which lists no block.
+class ColumnSides {
+public:
+    explicit ColumnSides(const CBlockList& blocks)
+    {
+        for (const CBlock* b : blocks) {
+            m_byRight.emplace_back(b->GetRight(), b->GetLeft());
+            m_byLeft.emplace_back(b->GetLeft(), b->GetRight());
+        }
+        std::sort(m_byRight.begin(), m_byRight.end());
+        std::sort(m_byLeft.begin(), m_byLeft.end());
+        // The leftmost left of the first i blocks by right, the rightmost right of the
+        // blocks from i on by left.
+        m_leftmost.resize(m_byRight.size() + 1);
+        for (std::size_t i = 0; i < m_byRight.size(); ++i)
+            m_leftmost[i + 1] = i ? std::min(m_leftmost[i], m_byRight[i].second) : m_byRight[i].second;
+        m_rightmost.resize(m_byLeft.size() + 1);
+        for (std::size_t i = m_byLeft.size(); i-- > 0;)
+            m_rightmost[i] =
+                i + 1 < m_byLeft.size() ? std::max(m_rightmost[i + 1], m_byLeft[i].second) : m_byLeft[i].second;
+    }
+
+    bool CanBeColumns(int x, int columnWidth) const
+    {
+        const auto isColumn = [columnWidth](std::size_t count, int left, int right) {
+            return count >= kMinBlocksBesideGutter && right - left + 1 >= kMinSideWidth * columnWidth;
+        };
+        // Blocks ending before x, and blocks starting after it.
+        const auto leftEnd = std::lower_bound(m_byRight.begin(), m_byRight.end(), std::pair{x, INT_MIN});
+        const auto rightBegin = std::upper_bound(m_byLeft.begin(), m_byLeft.end(), std::pair{x, INT_MAX});
+        const auto leftCount = static_cast<std::size_t>(leftEnd - m_byRight.begin());
+        const auto rightFrom = static_cast<std::size_t>(rightBegin - m_byLeft.begin());
+        if (leftCount == 0 || rightFrom == m_byLeft.size()) return false;
+        return isColumn(leftCount, m_leftmost[leftCount], (leftEnd - 1)->first) &&
+               isColumn(m_byLeft.size() - rightFrom, rightBegin->first, m_rightmost[rightFrom]);
+    }
+
+private:
+    std::vector<std::pair<int, int>> m_byRight;  // (right, left)
+    std::vector<std::pair<int, int>> m_byLeft;   // (left, right)
+    std::vector<int> m_leftmost;
+    std::vector<int> m_rightmost;
+};
+
+// Bands too short to be flanked on their own, with nothing beside the gutter between them
+// (the lines of a caption set into it, each with a line or two of the columns beside it),
+// become one band, flanked when lines of both columns go on beside all of them.
+void JoinCaptionBands(Gutter& gutter, const CBlockList& left, const CBlockList& right)
+{
+    std::vector<std::pair<int, int>> bands;
+    std::vector<char> flanked;
+    std::vector<int> members;
+    const auto nothingBetween = [&](int from, int to) {
+        for (const CBlockList* side : {&left, &right})
+            for (const CBlock* b : *side)
+                if (b->GetTop() > from && b->GetBottom() < to) return false;
+        return true;
+    };
+    for (size_t k = 0; k < gutter.bands.size(); ++k) {
+        const auto& band = gutter.bands[k];
+        const bool joins = !bands.empty() && !flanked.back() && !gutter.flanked[k] &&
+                           nothingBetween(bands.back().second, band.first);
+        if (joins) {
+            bands.back().second = band.second;
+            ++members.back();
+        } else {
+            bands.push_back(band);
+            flanked.push_back(gutter.flanked[k]);
+            members.push_back(1);
+        }
+    }
+    for (size_t k = 0; k < bands.size(); ++k) {
+        if (members[k] < 2) continue;
+        flanked[k] = FlankedSorted(left, right, bands[k].first, bands[k].second);
+    }
+    std::vector<std::pair<int, int>> result;
+    std::vector<char> resultFlanked;
+    size_t from = 0;
+    for (size_t k = 0; k < bands.size(); ++k) {
+        if (members[k] >= 2 && flanked[k]) {
+            result.push_back(bands[k]);
+            resultFlanked.push_back(1);
+        } else {
+            for (size_t m = from; m < from + static_cast<size_t>(members[k]); ++m) {
+                result.push_back(gutter.bands[m]);
+                resultFlanked.push_back(gutter.flanked[m]);
+            }
+        }
+        from += static_cast<size_t>(members[k]);
+    }
+    gutter.bands = std::move(result);
+    gutter.flanked = std::move(resultFlanked);
+}
+
+// A set of ranks below a size fixed at the start, walked in ascending order.
+class RankSet {
+public:
+    void Reset(std::size_t size, bool full)
+    {
+        m_words.assign((size + 63) / 64, full ? ~std::uint64_t{0} : 0);
+        if (full && size % 64 != 0) m_words.back() = (std::uint64_t{1} << (size % 64)) - 1;
+        m_count = full ? size : 0;
+    }
+    void Insert(int i)
+    {
+        m_words[static_cast<std::size_t>(i) / 64] |= std::uint64_t{1} << (i % 64);
+        ++m_count;
+    }
+    void Erase(int i)
+    {
+        m_words[static_cast<std::size_t>(i) / 64] &= ~(std::uint64_t{1} << (i % 64));
+        --m_count;
+    }
+    std::size_t Count() const { return m_count; }
+    bool Contains(std::size_t i) const { return (m_words[i / 64] >> (i % 64)) & 1; }
+    template <typename Visit> void ForEach(Visit visit) const
+    {
+        for (std::size_t w = 0; w < m_words.size(); ++w)
+            for (std::uint64_t bits = m_words[w]; bits != 0; bits &= bits - 1)
+                visit(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    }
+
+private:
+    std::vector<std::uint64_t> m_words;
+    std::size_t m_count = 0;
+};
+
+// The blocks wholly left of each position, wholly right of it and over it, kept as the
+// positions go right instead of sorted out again at each, as ranks in the order by rows of
+// the blocks given; and the runs of rows SpanningBands makes of all of them. A block inside
+// out lies on one side at every position, as GutterThrough takes it.
+class SweptSides {
+public:
+    explicit SweptSides(const CBlockList& byRows) : m_blocks(byRows)
+    {
+        const int n = static_cast<int>(byRows.size());
+        for (int i = 0; i < n; ++i) {
+            const CBlock* b = byRows[static_cast<std::size_t>(i)];
+            m_rects.push_back(b->GetRect());
+            m_rowsProper = m_rowsProper && b->GetTop() <= b->GetBottom();
+            m_toLeft.emplace_back(b->GetRight() + 1, i);
+            m_offRight.emplace_back(std::min(b->GetLeft(), b->GetRight() + 1), i);
+            if (b->GetLeft() <= b->GetRight()) m_onOver.emplace_back(b->GetLeft(), i);
+        }
+        m_left.Reset(static_cast<std::size_t>(n), false);
+        m_right.Reset(static_cast<std::size_t>(n), true);
+        // A block leaves the right where it comes over the position, and no longer lies over
+        // it where it joins the left, unless it is inside out.
+        std::sort(m_toLeft.begin(), m_toLeft.end());
+        std::sort(m_onOver.begin(), m_onOver.end());
+        if (m_onOver.size() == m_offRight.size())
+            m_offRight = m_onOver;
+        else
+            std::sort(m_offRight.begin(), m_offRight.end());
+        for (const auto& event : m_toLeft)
+            if (m_rects[static_cast<std::size_t>(event.second)].left <= m_rects[static_cast<std::size_t>(event.second)].right)
+                m_offOver.push_back(event);
+        // The leftmost left of the blocks joining the left up to each event, and the leftmost
+        // left and rightmost right of those still right from each event on.
+        const auto block = [&byRows](int i) { return byRows[static_cast<std::size_t>(i)]; };
+        m_leftmostJoined.resize(m_toLeft.size() + 1, INT_MAX);
+        for (std::size_t k = 0; k < m_toLeft.size(); ++k)
+            m_leftmostJoined[k + 1] = std::min(m_leftmostJoined[k], block(m_toLeft[k].second)->GetLeft());
+        m_leftmostStaying.resize(m_offRight.size() + 1, INT_MAX);
+        m_rightmostStaying.resize(m_offRight.size() + 1, INT_MIN);
+        for (std::size_t k = m_offRight.size(); k-- > 0;) {
+            m_leftmostStaying[k] = std::min(m_leftmostStaying[k + 1], block(m_offRight[k].second)->GetLeft());
+            m_rightmostStaying[k] = std::max(m_rightmostStaying[k + 1], block(m_offRight[k].second)->GetRight());
+        }
+        for (int i = 0; i < n;) {
+            int bottom = byRows[static_cast<std::size_t>(i)]->GetBottom();
+            int j = i + 1;
+            for (; j < n && byRows[static_cast<std::size_t>(j)]->GetTop() <= bottom; ++j)
+                bottom = std::max(bottom, byRows[static_cast<std::size_t>(j)]->GetBottom());
+            m_runs.emplace_back(byRows[static_cast<std::size_t>(i)]->GetTop(), bottom);
+            m_runOf.insert(m_runOf.end(), static_cast<std::size_t>(j - i), static_cast<int>(m_runs.size()) - 1);
+            i = j;
+        }
+        // Each run's lefts in the order its blocks leave the right, each with the least left
+        // of the run's blocks from there on; one entry more per run for none.
+        const std::size_t runs = m_runs.size();
+        m_runJoined.assign(runs, 0);
+        m_runLeftEdge.assign(runs, 0);
+        m_runGone.assign(runs, 0);
+        m_runFrom.assign(runs + 1, 0);
+        for (int r : m_runOf) ++m_runFrom[static_cast<std::size_t>(r) + 1];
+        for (std::size_t r = 0; r < runs; ++r) m_runFrom[r + 1] += m_runFrom[r] + 1;
+        m_leastLeftStaying.assign(static_cast<std::size_t>(n) + runs, INT_MAX);
+        std::vector<int> filled(runs, 0);
+        for (const auto& [position, i] : m_offRight) {
+            const auto r = static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)]);
+            m_leastLeftStaying[static_cast<std::size_t>(m_runFrom[r] + filled[r]++)] =
+                m_rects[static_cast<std::size_t>(i)].left;
+        }
+        for (std::size_t r = 0; r < runs; ++r)
+            for (int k = m_runFrom[r + 1] - 2; k >= m_runFrom[r]; --k)
+                m_leastLeftStaying[static_cast<std::size_t>(k)] =
+                    std::min(m_leastLeftStaying[static_cast<std::size_t>(k)],
+                             m_leastLeftStaying[static_cast<std::size_t>(k) + 1]);
+        m_runBegin.assign(runs + 1, n);
+        for (int i = n; i-- > 0;) m_runBegin[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])] = i;
+        m_out.assign(static_cast<std::size_t>(n), 0);
+        // The rows each side covers, row by row and run by run, where rows are the runs'.
+        if (m_rowsProper && n > 0) {
+            m_firstRow = m_runs.front().first;
+            int lastRow = m_firstRow;
+            for (const auto& run : m_runs) lastRow = std::max(lastRow, run.second);
+            for (Cover* cover : {&m_leftCover, &m_rightCover}) {
+                cover->uses.assign(static_cast<std::size_t>(lastRow - m_firstRow + 1), 0);
+                cover->runRows.assign(runs, 0);
+            }
+            for (int i = 0; i < n; ++i) Rows(m_rightCover, i, 1);
+        }
+    }
+
+    // Positions only go right.
+    void MoveTo(int x)
+    {
+        const auto due = [x](const std::vector<std::pair<int, int>>& events, std::size_t& next, auto apply) {
+            for (; next < events.size() && events[next].first <= x; ++next) apply(events[next].second);
+        };
+        const auto insert = [](std::vector<int>& ranks, int i) {
+            ranks.insert(std::lower_bound(ranks.begin(), ranks.end(), i), i);
+        };
+        const auto erase = [](std::vector<int>& ranks, int i) {
+            ranks.erase(std::lower_bound(ranks.begin(), ranks.end(), i));
+        };
+        for (int i : m_outRanks) m_out[static_cast<std::size_t>(i)] = 0;
+        m_outRanks.clear();
+        m_takenLeft = m_takenRight = 0;
+        due(m_toLeft, m_nextToLeft, [&](int i) {
+            if (m_rowsProper) Rows(m_leftCover, i, 1);
+            m_left.Insert(i);
+            const auto r = static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)]);
+            ++m_runJoined[r];
+            // Blocks join in the order of their right edges.
+            m_runLeftEdge[r] = m_rects[static_cast<std::size_t>(i)].right + 1;
+        });
+        due(m_offRight, m_nextOffRight, [&](int i) {
+            if (m_rowsProper) Rows(m_rightCover, i, -1);
+            m_right.Erase(i);
+            ++m_runGone[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])];
+        });
+        due(m_onOver, m_nextOnOver, [&](int i) { insert(m_over, i); });
+        due(m_offOver, m_nextOffOver, [&](int i) { erase(m_over, i); });
+    }
+
+    std::size_t LeftCount() const { return m_left.Count(); }
+    std::size_t RightCount() const { return m_right.Count(); }
+    // The first column right of the left side, and its leftmost left; valid with a left side.
+    int StripLeft() const { return m_toLeft[m_nextToLeft - 1].first; }
+    int Leftmost() const { return m_leftmostJoined[m_nextToLeft]; }
+    // The last column left of the right side, and its rightmost right; valid with a right side.
+    int StripRight() const { return m_leftmostStaying[m_nextOffRight] - 1; }
+    int Rightmost() const { return m_rightmostStaying[m_nextOffRight]; }
+
+    void Over(CBlockList& over) const
+    {
+        over.clear();
+        for (int i : m_over) over.push_back(m_blocks[static_cast<std::size_t>(i)]);
+    }
+    // The strip between the blocks of the left and those of the right, taken from the blocks
+    // outside the rows of `bands` (apart from each other, top first) where there are any on
+    // both sides.
+    std::pair<int, int> StripBetween(const std::vector<std::pair<int, int>>& bands) const
+    {
+        // Of bands apart and top first, only the first that ends at or below a block's top can
+        // share a row with it; the sides come by rows, so that band only moves down.
+        const auto edge = [&](const RankSet& ranks, bool leftSide, bool onlyOutside, bool& found) {
+            int value = 0;
+            found = false;
+            auto band = bands.begin();
+            ranks.ForEach([&](int i) {
+                const Rect& r = m_rects[static_cast<std::size_t>(i)];
+                if (onlyOutside) {
+                    while (band != bands.end() && band->second < r.top) ++band;
+                    if (band != bands.end() && band->first <= r.bottom) return;
+                }
+                const int v = leftSide ? r.right + 1 : r.left - 1;
+                value = found ? (leftSide ? std::max(value, v) : std::min(value, v)) : v;
+                found = true;
+            });
+            return value;
+        };
+        bool leftFound = false;
+        bool rightFound = false;
+        int stripLeft = edge(m_left, true, true, leftFound);
+        int stripRight = edge(m_right, false, true, rightFound);
+        if (!leftFound || !rightFound) {
+            stripLeft = edge(m_left, true, false, leftFound);
+            stripRight = edge(m_right, false, false, rightFound);
+        }
+        return {stripLeft, stripRight};
+    }
+
+    // StripBetween of the bands the last Bands gave, where every block's rows lie within its
+    // run: the blocks outside the bands are those of the other runs, whose edges are kept
+    // run by run as the positions go right.
+    bool CanStripByRuns() const { return m_rowsProper; }
+    std::pair<int, int> StripBetweenRuns() const
+    {
+        const auto edges = [this](bool onlyOutside, bool& leftFound, bool& rightFound) {
+            std::pair<int, int> strip{0, 0};
+            leftFound = rightFound = false;
+            auto band = m_runIds.begin();
+            for (std::size_t r = 0; r < m_runs.size(); ++r) {
+                if (onlyOutside) {
+                    while (band != m_runIds.end() && static_cast<std::size_t>(*band) < r) ++band;
+                    if (band != m_runIds.end() && static_cast<std::size_t>(*band) == r) continue;
+                }
+                if (m_runJoined[r] > 0) {
+                    strip.first = leftFound ? std::max(strip.first, m_runLeftEdge[r]) : m_runLeftEdge[r];
+                    leftFound = true;
+                }
+                const int staying = m_runFrom[r] + m_runGone[r];
+                if (staying < m_runFrom[r + 1] - 1) {
+                    const int v = m_leastLeftStaying[static_cast<std::size_t>(staying)] - 1;
+                    strip.second = rightFound ? std::min(strip.second, v) : v;
+                    rightFound = true;
+                }
+            }
+            return strip;
+        };
+        bool leftFound = false;
+        bool rightFound = false;
+        const std::pair<int, int> outside = edges(true, leftFound, rightFound);
+        return leftFound && rightFound ? outside : edges(false, leftFound, rightFound);
+    }
+
+    // Whether the blocks of `side` lying within rows [top, bottom] make at least `wanted` lines,
+    // as LineRows joins them, leaving out those taken out into the strip.
+    bool HasLines(const RankSet& side, int top, int bottom, int wanted) const
+    {
+        if (wanted <= 0) return true;
+        const auto first = std::lower_bound(m_rects.begin(), m_rects.end(), top,
+                                            [](const Rect& r, int row) { return r.top < row; });
+        int lines = 0;
+        int lineBottom = 0;
+        for (auto i = static_cast<std::size_t>(first - m_rects.begin());
+             i < m_rects.size() && m_rects[i].top <= bottom; ++i) {
+            if (!side.Contains(i) || m_out[i]) continue;
+            const Rect& b = m_rects[i];
+            if (b.bottom > bottom) continue;
+            if (lines > 0 && b.top <= lineBottom) {
+                lineBottom = std::max(lineBottom, b.bottom);
+                continue;
+            }
+            if (++lines >= wanted) return true;
+            lineBottom = b.bottom;
+        }
+        return false;
+    }
+    // FlankedSorted of the sides as listed.
+    bool Flanked(int top, int bottom) const
+    {
+        return HasLines(m_left, top, bottom, kMinLinesBesideGutter) &&
+               HasLines(m_right, top, bottom, kMinLinesBesideGutter);
+    }
+
+    // Takes the blocks of each side reaching into [stripLeft, stripRight] out of it, into
+    // `into` (the left's first). Those of the left joined it right of stripLeft, those of the
+    // right leave it at or left of stripRight: the latest and the next of their events.
+    void TakeOut(int stripLeft, int stripRight, CBlockList& into)
+    {
+        const auto take = [&](std::size_t from, std::size_t to, const std::vector<std::pair<int, int>>& events,
+                              std::size_t& taken) {
+            m_candidates.clear();
+            for (std::size_t k = from; k < to; ++k) {
+                const int i = events[k].second;
+                const Rect& r = m_rects[static_cast<std::size_t>(i)];
+                if (r.right >= stripLeft && r.left <= stripRight) m_candidates.push_back(i);
+            }
+            std::sort(m_candidates.begin(), m_candidates.end());
+            for (int i : m_candidates) {
+                m_out[static_cast<std::size_t>(i)] = 1;
+                m_outRanks.push_back(i);
+                into.push_back(m_blocks[static_cast<std::size_t>(i)]);
+            }
+            taken = m_candidates.size();
+        };
+        const auto byPosition = [](const std::pair<int, int>& event, int position) { return event.first <= position; };
+        const auto joinedEnd = m_toLeft.begin() + static_cast<std::ptrdiff_t>(m_nextToLeft);
+        const auto joinedPast = std::partition_point(m_toLeft.begin(), joinedEnd,
+                                                     [&](const auto& e) { return byPosition(e, stripLeft); });
+        take(static_cast<std::size_t>(joinedPast - m_toLeft.begin()), m_nextToLeft, m_toLeft, m_takenLeft);
+        const auto leaving = std::partition_point(m_offRight.begin() + static_cast<std::ptrdiff_t>(m_nextOffRight),
+                                                  m_offRight.end(),
+                                                  [&](const auto& e) { return byPosition(e, stripRight); });
+        take(m_nextOffRight, static_cast<std::size_t>(leaving - m_offRight.begin()), m_offRight, m_takenRight);
+    }
+    std::size_t LeftListed() const { return m_left.Count() - m_takenLeft; }
+    std::size_t RightListed() const { return m_right.Count() - m_takenRight; }
+
+    // The rows each side's listed blocks cover.
+    std::pair<int, int> ListedRows()
+    {
+        if (!m_rowsProper) {
+            const auto rowsOf = [this](const RankSet& side) {
+                SortedRowCover cover;
+                side.ForEach([&](int i) {
+                    if (m_out[static_cast<std::size_t>(i)]) return;
+                    cover.Add(m_rects[static_cast<std::size_t>(i)].top, m_rects[static_cast<std::size_t>(i)].bottom);
+                });
+                return cover.Rows();
+            };
+            return {rowsOf(m_left), rowsOf(m_right)};
+        }
+        // Runs share no row: the rows of a side are those of each run, and only the runs
+        // blocks were taken out of change.
+        m_takenRuns.clear();
+        for (int i : m_outRanks) m_takenRuns.push_back(m_runOf[static_cast<std::size_t>(i)]);
+        std::sort(m_takenRuns.begin(), m_takenRuns.end());
+        m_takenRuns.erase(std::unique(m_takenRuns.begin(), m_takenRuns.end()), m_takenRuns.end());
+        const auto rowsOf = [&](const RankSet& side, const Cover& cover) {
+            int rows = cover.rows;
+            for (int r : m_takenRuns) {
+                rows -= cover.runRows[static_cast<std::size_t>(r)];
+                SortedRowCover listed;
+                for (int i = m_runBegin[static_cast<std::size_t>(r)]; i < m_runBegin[static_cast<std::size_t>(r) + 1];
+                     ++i)
+                    if (side.Contains(static_cast<std::size_t>(i)) && !m_out[static_cast<std::size_t>(i)])
+                        listed.Add(m_rects[static_cast<std::size_t>(i)].top, m_rects[static_cast<std::size_t>(i)].bottom);
+                rows += listed.Rows();
+            }
+            return rows;
+        };
+        return {rowsOf(m_left, m_leftCover), rowsOf(m_right, m_rightCover)};
+    }
+
+    // The listed blocks of each side, by rows.
+    void List(CBlockList& left, CBlockList& right) const
+    {
+        for (const auto& side : {std::pair{&m_left, &left}, std::pair{&m_right, &right}}) {
+            CBlockList* out = side.second;
+            out->clear();
+            side.first->ForEach([&](int i) {
+                if (!m_out[static_cast<std::size_t>(i)]) out->push_back(m_blocks[static_cast<std::size_t>(i)]);
+            });
+        }
+    }
+
+    // SpanningBands of all the blocks, the spanning ones being `spanning`: the runs holding
+    // any of them. The runs lie apart, top first, so a block's run is the last starting at or
+    // above its top.
+    void Bands(const CBlockList& spanning, std::vector<std::pair<int, int>>& bands)
+    {
+        m_runIds.clear();
+        for (const CBlock* b : spanning) {
+            const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), b->GetTop(),
+                                                [](int row, const std::pair<int, int>& r) { return row < r.first; });
+            m_runIds.push_back(static_cast<int>(after - m_runs.begin()) - 1);
+        }
+        std::sort(m_runIds.begin(), m_runIds.end());
+        m_runIds.erase(std::unique(m_runIds.begin(), m_runIds.end()), m_runIds.end());
+        bands.clear();
+        for (int k : m_runIds) bands.push_back(m_runs[static_cast<std::size_t>(k)]);
+    }
+
+private:
+    // How many of a side's blocks cover each row, and the rows covered in all and in each run.
+    struct Cover {
+        std::vector<int> uses;
+        std::vector<int> runRows;
+        int rows = 0;
+    };
+    void Rows(Cover& cover, int i, int change)
+    {
+        const Rect& r = m_rects[static_cast<std::size_t>(i)];
+        int& runRows = cover.runRows[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])];
+        for (int y = r.top; y <= r.bottom; ++y) {
+            int& uses = cover.uses[static_cast<std::size_t>(y - m_firstRow)];
+            const bool wasCovered = uses > 0;
+            uses += change;
+            if (wasCovered != (uses > 0)) {
+                cover.rows += change;
+                runRows += change;
+            }
+        }
+    }
+
+    const CBlockList& m_blocks;
+    std::vector<Rect> m_rects;  // of each rank
+    std::vector<std::pair<int, int>> m_toLeft;    // (position, rank) at which a block joins the left
+    std::vector<std::pair<int, int>> m_offRight;  // leaves the right
+    std::vector<std::pair<int, int>> m_onOver;    // comes to lie over the position
+    std::vector<std::pair<int, int>> m_offOver;   // no longer does
+    std::vector<int> m_leftmostJoined;
+    std::vector<int> m_leftmostStaying;
+    std::vector<int> m_rightmostStaying;
+    std::size_t m_nextToLeft = 0;
+    std::size_t m_nextOffRight = 0;
+    std::size_t m_nextOnOver = 0;
+    std::size_t m_nextOffOver = 0;
+    RankSet m_left;
+    RankSet m_right;
+    std::vector<int> m_over;
+    std::vector<std::pair<int, int>> m_runs;
+    std::vector<int> m_runIds;  // the runs the last Bands gave
+    bool m_rowsProper = true;   // no block's top below its bottom
+    std::vector<int> m_runOf;   // of each rank
+    std::vector<int> m_runJoined;
+    std::vector<int> m_runLeftEdge;  // right + 1 of the run's last block to join the left
+    std::vector<int> m_runGone;      // of the run's blocks that left the right
+    std::vector<int> m_runFrom;      // each run's first entry below
+    std::vector<int> m_leastLeftStaying;
+    std::vector<int> m_runBegin;  // each run's first rank
+    std::vector<char> m_out;      // of each rank: taken out into the strip at this position
+    std::vector<int> m_outRanks;
+    std::size_t m_takenLeft = 0;
+    std::size_t m_takenRight = 0;
+    std::vector<int> m_takenRuns;
+    std::vector<int> m_candidates;
+    int m_firstRow = 0;
+    Cover m_leftCover;
+    Cover m_rightCover;
+};
+
+// What the search of a column's gutter keeps from one position to the next, so that most
+// positions allocate nothing.
+struct GutterScratch {
+    CBlockList left;
+    CBlockList right;
+    CBlockList shortRules;
+    CBlockList flankedRules;
+    std::vector<std::pair<int, int>> bands;
+    std::vector<std::pair<int, int>> ranges;
+    CBlockList over;
+    SideRows leftRows;
+    SideRows rightRows;
+};
+
+// The gutter through x, into `gutter`: the strip between the blocks wholly left and wholly
+// right of x, crossed whole by every block that covers x. With `besideInsets`, the strip is
+// the one between the lines outside the rows of what covers x, and whatever reaches into it
+// there interrupts it: the words of a caption or a pull quote set into the gutter stand on
+// both sides of any x but belong to neither column. `blocks` are sorted by (top, bottom).
+// `swept` has been moved to x.
+void GutterThrough(const CBlockList& blocks, int x, const RowSpan& rows, int columnWidth, const GutterRules& rules,
+                   SweptSides& swept, GutterScratch& scratch, Gutter& gutter)
+{
+    const bool besideInsets = rules.besideInsets;
+    // A rule down one stretch of the gutter (between a heading and a picture across it) is
+    // shorter than the rules down the whole column, but has lines of both columns beside it.
+    const bool rulesBesideLines = rules.rulesBesideLines;
+    const int height = rows.Height();
+    gutter.found = false;
+    gutter.spanning.clear();
+    gutter.bands.clear();
+    gutter.flanked.clear();
+    gutter.stripLeft = gutter.stripRight = gutter.width = gutter.spannedRows = 0;
+    gutter.openRows = 0;
+    gutter.interrupted = false;
+    CBlockList& shortRules = scratch.shortRules;
+    shortRules.clear();
+    // The sides are counted and measured first: most positions end there.
+    if (swept.LeftCount() < kMinBlocksBesideGutter || swept.RightCount() < kMinBlocksBesideGutter) return;
+    int stripLeft = swept.StripLeft();
+    int stripRight = swept.StripRight();
+    // Columns, not a column and its list of page numbers or its marginal figures: the width
+    // of a side runs from its leftmost left to its rightmost right.
+    if (stripLeft - swept.Leftmost() < kMinSideWidth * columnWidth ||
+        swept.Rightmost() - stripRight < kMinSideWidth * columnWidth)
+        return;
+    swept.Over(scratch.over);
+    bool ruleAlong = false;
+    for (CBlock* b : scratch.over) {
+        if (IsRuleAlong(*b, x, rows))
+            ruleAlong = true;
+        else
+            (rulesBesideLines && IsVerticalLineAt(*b, x) ? shortRules : gutter.spanning).push_back(b);
+    }
+    CBlockList& flankedRules = scratch.flankedRules;
+    flankedRules.clear();
+    for (CBlock* rule : shortRules)
+        (swept.Flanked(rule->GetTop(), rule->GetBottom()) ? flankedRules : gutter.spanning).push_back(rule);
+    // The blocks of the sides and those across the gutter: all but the rules that are part of it.
+    const auto counted = [&](const CBlock* b) {
+        if (IsRuleAlong(*b, x, rows)) return false;
+        return flankedRules.empty() || !rulesBesideLines || !IsVerticalLineAt(*b, x) ||
+               std::find(flankedRules.begin(), flankedRules.end(), b) == flankedRules.end();
+    };
+    const auto coversX = [x](const CBlock* b) { return b->GetLeft() <= x && x <= b->GetRight(); };
+    // Where every block counts, the bands are runs of them all, made once for the column.
+    const bool allCounted = !ruleAlong && flankedRules.empty();
+    // Past insets, the blocks of the sides reaching into the strip between them go across.
+    bool intoStripMoved = false;
+    const auto intoStrip = [&](const CBlock* b) { return b->GetRight() >= stripLeft && b->GetLeft() <= stripRight; };
+    if (besideInsets && !gutter.spanning.empty()) {
+        if (allCounted)
+            swept.Bands(gutter.spanning, scratch.bands);
+        else
+            SpanningBands(blocks, counted, coversX, scratch.bands);
+        std::tie(stripLeft, stripRight) = allCounted && swept.CanStripByRuns() ? swept.StripBetweenRuns()
+                                                                                : swept.StripBetween(scratch.bands);
+        intoStripMoved = true;
+        // A strip too narrow is no gutter, whatever reaches into it.
+        if (stripRight - stripLeft + 1 < kMinGutterWidth) return;
+        swept.TakeOut(stripLeft, stripRight, gutter.spanning);
+    }
+    if (swept.LeftListed() < kMinBlocksBesideGutter || swept.RightListed() < kMinBlocksBesideGutter) return;
+    const auto [leftRows, rightRows] = swept.ListedRows();
+    gutter.stripLeft = stripLeft;
+    gutter.stripRight = stripRight;
+    gutter.width = stripRight - stripLeft + 1;
+    if (gutter.width < kMinGutterWidth) return;
+    if (!besideInsets) {
+        for (const CBlock* b : gutter.spanning)
+            if (b->GetLeft() >= stripLeft || b->GetRight() <= stripRight) return;
+    }
+    if (!besideInsets && (leftRows < kMinSideExtent * height || rightRows < kMinSideExtent * height)) return;
+    // The gutter runs through stretches of several lines on each side, not between the
+    // words of single lines, and those stretches make most of the column. A picture set
+    // into the gutter with the columns' lines going on beside it (text wrapped round it)
+    // leaves the gutter running there too.
+    // The spanning blocks: those over x and those moved out of the strip.
+    if (allCounted)
+        swept.Bands(gutter.spanning, gutter.bands);
+    else
+        SpanningBands(
+            blocks, counted, [&](const CBlock* b) { return coversX(b) || (intoStripMoved && intoStrip(b)); },
+            gutter.bands);
+    std::vector<std::pair<int, int>>& spannedRanges = scratch.ranges;
+    spannedRanges.clear();
+    int spannedBands = 0;
+    for (const auto& [bandTop, bandBottom] : gutter.bands) {
+        const bool flanked = swept.Flanked(bandTop, bandBottom);
+        gutter.flanked.push_back(flanked ? 1 : 0);
+        if (flanked) {
+            gutter.openRows += bandBottom - bandTop + 1;
+            continue;
+        }
+        ++spannedBands;
+    }
+    // The rows of each block across the gutter within a band it does not run through. Where
+    // the bands are apart, top first (as blocks whose tops lie above their bottoms make
+    // them), those a block lies within start at or above its top and end at or below its
+    // bottom: a run of them, found by their tops and bottoms.
+    const auto& bands = gutter.bands;
+    bool apart = true;
+    for (std::size_t k = 0; k < bands.size() && apart; ++k)
+        apart = bands[k].first <= bands[k].second && (k == 0 || bands[k - 1].second < bands[k].first);
+    if (spannedBands > 0)
+        for (const CBlock* b : gutter.spanning) {
+            auto band = bands.begin();
+            auto last = bands.end();
+            if (apart) {
+                last = std::upper_bound(bands.begin(), bands.end(), b->GetTop(),
+                                        [](int row, const std::pair<int, int>& r) { return row < r.first; });
+                band = std::lower_bound(bands.begin(), last, b->GetBottom(),
+                                        [](const std::pair<int, int>& r, int row) { return r.second < row; });
+            }
+            for (; band != last; ++band)
+                if (!gutter.flanked[static_cast<std::size_t>(band - bands.begin())] && b->GetTop() >= band->first &&
+                    b->GetBottom() <= band->second)
+                    spannedRanges.emplace_back(b->GetTop(), b->GetBottom());
+        }
+    gutter.spannedRows = RowsCovered(spannedRanges);
+    // A single band across the gutter (a picture over or under the columns) takes rows no
+    // gutter can run through: past insets, the columns are measured against the rest.
+    const bool oneBand = besideInsets && spannedBands == 1;
+    const int measured = oneBand ? height - gutter.spannedRows : height;
+    if (leftRows < kMinSideExtent * measured || rightRows < kMinSideExtent * measured) return;
+    if (!oneBand && gutter.spannedRows > kMaxSpannedShare * height) {
+        gutter.openRows = 0;
+        return;
+    }
+    // The stretches between the bands.
+    int from = rows.top;
+    int openStretches = 0;
+    const auto stretch = [&](int first, int last) {
+        if (swept.Flanked(first, last)) {
+            gutter.openRows += last - first + 1;
+            ++openStretches;
+        }
+    };
+    for (const auto& [bandTop, bandBottom] : gutter.bands) {
+        if (bandTop > from) stretch(from, bandTop - 1);
+        from = std::max(from, bandBottom + 1);
+    }
+    if (from <= rows.bottom) stretch(from, rows.bottom);
+    gutter.found = gutter.openRows >= kMinOpenShare * measured;
+    gutter.interrupted = openStretches >= 2;
+}
+
+// A channel through the word spaces of a text's lines is no wider than those spaces, and the
+// lines on both sides of it end and start where their words happen to. A gutter between
+// columns is wider than the spaces of the lines beside it, or runs along a column's straight
+// edge, or along a rule or a picture, where columns are set closer than their words.
+constexpr int kStraightEdgeTolerance = 2;
+constexpr double kStraightEdgeShare = 0.6;
+constexpr double kAlongShare = 0.5;
+constexpr double kDividedShare = 0.8;
+
+// The blocks in lines, as LinesOf counts them, each line left to right.
+std::vector<CBlockList> LinesOfBlocks(CBlockList blocks)
+{
+    std::stable_sort(blocks.begin(), blocks.end(), [](const CBlock* a, const CBlock* b) {
+        return std::pair{a->GetTop(), a->GetBottom()} < std::pair{b->GetTop(), b->GetBottom()};
+    });
+    std::vector<CBlockList> lines;
+    WalkLines(blocks, [&lines](CBlock* b, bool opensLine) {
+        if (opensLine) lines.emplace_back();
+        lines.back().push_back(b);
+    });
+    for (CBlockList& l : lines)
+        std::stable_sort(l.begin(), l.end(),
+                         [](const CBlock* a, const CBlock* b) { return a->GetLeft() < b->GetLeft(); });
+    return lines;
+}
+
+// Whether the lines' blocks on one side of the strip mostly reach to within the tolerance of
+// it: the straight edge of a column.
+bool StraightEdge(const std::vector<CBlockList>& lines, int stripLeft, int stripRight, bool leftSide)
+{
+    int sideLines = 0;
+    int reaching = 0;
+    for (const CBlockList& l : lines) {
+        bool any = false;
+        int reach = leftSide ? INT_MIN : INT_MAX;
+        for (const CBlock* b : l) {
+            if (leftSide ? b->GetRight() >= stripLeft : b->GetLeft() <= stripRight) continue;
+            any = true;
+            reach = leftSide ? std::max(reach, b->GetRight()) : std::min(reach, b->GetLeft());
+        }
+        if (!any) continue;
+        ++sideLines;
+        const int distance = leftSide ? stripLeft - 1 - reach : reach - stripRight - 1;
+        reaching += distance <= kStraightEdgeTolerance ? 1 : 0;
+    }
+    return sideLines > 0 && reaching >= kStraightEdgeShare * sideLines;
+}
+
+// Whether most lines with blocks beside the strip have blocks on both sides of it: the
+// strip divides each of them.
+bool DividesItsLines(const std::vector<CBlockList>& lines, int stripLeft, int stripRight)
+{
+    int beside = 0;
+    int divided = 0;
+    for (const CBlockList& l : lines) {
+        const bool left = std::any_of(l.begin(), l.end(), [&](const CBlock* b) { return b->GetRight() < stripLeft; });
+        const bool right = std::any_of(l.begin(), l.end(), [&](const CBlock* b) { return b->GetLeft() > stripRight; });
+        beside += left || right ? 1 : 0;
+        divided += left && right ? 1 : 0;
+    }
+    return beside > 0 && divided >= kDividedShare * beside;
+}
+
+// Whether the empty strip [stripLeft, stripRight] between the blocks on either side of it is
+// a channel through the word spaces of their lines.
+bool IsWordSpaceChannel(const CBlockList& blocks, int stripLeft, int stripRight)
+{
+    const std::vector<CBlockList> lines = LinesOfBlocks(blocks);
+    std::vector<int> spaces;
+    for (const CBlockList& l : lines) {
+        for (size_t k = 1; k < l.size(); ++k) {
+            const int before = l[k - 1]->GetRight();
+            const int after = l[k]->GetLeft();
+            const bool acrossStrip = before < stripLeft && after > stripRight;
+            if (after - before - 1 > 0 && !acrossStrip) spaces.push_back(after - before - 1);
+        }
+    }
+    if (spaces.empty()) return false;
+    if (stripRight - stripLeft + 1 > UpperMedian(spaces)) return false;
+    if (!DividesItsLines(lines, stripLeft, stripRight) || StraightEdge(lines, stripLeft, stripRight, true) ||
+        StraightEdge(lines, stripLeft, stripRight, false))
+        return false;
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    for (const CBlock* b : blocks) {
+        top = std::min(top, b->GetTop());
+        bottom = std::max(bottom, b->GetBottom());
+    }
+    return std::none_of(blocks.begin(), blocks.end(), [&](const CBlock* b) {
+        const bool along = (b->GetRight() < stripLeft && b->GetRight() >= stripLeft - 1 - kStraightEdgeTolerance) ||
+                           (b->GetLeft() > stripRight && b->GetLeft() <= stripRight + 1 + kStraightEdgeTolerance);
+        return along && b->GetBottom() - b->GetTop() + 1 >= kAlongShare * (bottom - top + 1);
+    });
+}
+
+// The columns [first, last] of a plain cut's intervals.
+std::vector<std::pair<int, int>> Spans(const CIntervalList& intervals)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (int i = 0; i < intervals.GetCount(); ++i)
+        spans.emplace_back(static_cast<int>(intervals.GetStarts()[static_cast<size_t>(i)]),
+                           static_cast<int>(intervals.GetEnds()[static_cast<size_t>(i)]));
+    return spans;
+}
+
+void SetSpans(CIntervalList& intervals, const std::vector<std::pair<int, int>>& spans)
+{
+    for (size_t i = 0; i < spans.size(); ++i) {
+        intervals.GetStarts()[i] = static_cast<uint32_t>(spans[i].first);
+        intervals.GetEnds()[i] = static_cast<uint32_t>(spans[i].second);
+    }
+    intervals.SetCount(static_cast<int>(spans.size()));
+}
+
+// The blocks lying wholly within columns [first, last].
+CBlockList BlocksWithin(const CBlockList& blocks, int first, int last)
+{
+    CBlockList inside;
+    for (CBlock* b : blocks)
+        if (b->GetLeft() >= first && b->GetRight() <= last) inside.push_back(b);
+    return inside;
+}
+
+// The intervals of a plain cut of `blocks` with every strip between two of them that is a
+// channel of word spaces taken back: the two intervals become one.
+void JoinWordSpaceChannels(CIntervalList& intervals, const CBlockList& blocks)
+{
+    if (intervals.GetCount() < 2) return;
+    const std::vector<std::pair<int, int>> spans = Spans(intervals);
+    std::vector<std::pair<int, int>> kept{spans.front()};
+    for (size_t i = 1; i < spans.size(); ++i) {
+        const CBlockList beside = BlocksWithin(blocks, kept.back().first, spans[i].second);
+        if (IsWordSpaceChannel(beside, spans[i - 1].second + 1, spans[i].first - 1))
+            kept.back().second = spans[i].second;
+        else
+            kept.push_back(spans[i]);
+    }
+    SetSpans(intervals, kept);
+}
+
+// A strip of labels (the hanging numbers of a list, the line numbers of a text) is no wider
+// than this many of its neighbour's rows, stands no further from them than that, and beside
+// at least kMinLinesBesideGutter of their lines.
+constexpr int kLabelStripRows = 2;
+
+// The middle height of lines, given by their rows.
+int MiddleHeight(const std::vector<std::pair<int, int>>& lineRows)
+{
+    std::vector<int> heights;
+    for (const auto& [top, bottom] : lineRows) heights.push_back(bottom - top + 1);
+    return UpperMedian(heights);
+}
+
+// Whether the text blocks of `strip` are labels of the lines of `beside`: the strip is narrow
+// and close for their type, and every block of it stands in one line with one of theirs.
+bool LabelsOfLines(const CBlockList& strip, const CBlockList& beside, int stripWidth, int distance)
+{
+    if (strip.empty() || beside.empty()) return false;
+    if (std::any_of(strip.begin(), strip.end(), [](const CBlock* b) { return b->GetType() != kBlockText; }))
+        return false;
+    std::vector<std::pair<int, int>> lineRows;
+    for (const CBlockList& l : LinesOfBlocks(beside)) {
+        std::pair<int, int> rows = RowsOf(l.front());
+        for (const CBlock* b : l) rows = {std::min(rows.first, b->GetTop()), std::max(rows.second, b->GetBottom())};
+        lineRows.push_back(rows);
+    }
+    if (static_cast<int>(lineRows.size()) < kMinLinesBesideGutter) return false;
+    const int lineHeight = MiddleHeight(lineRows);
+    if (stripWidth > kLabelStripRows * lineHeight || distance > kLabelStripRows * lineHeight) return false;
+    return std::all_of(strip.begin(), strip.end(), [&](const CBlock* b) {
+        return std::any_of(lineRows.begin(), lineRows.end(),
+                           [&](const std::pair<int, int>& rows) { return InOneLine(rows, RowsOf(b)); });
+    });
+}
+
+// The intervals of a plain cut with each strip of labels taken into the column whose lines
+// they label, the one after it first: a list's hanging numbers are no column of their own.
+void JoinLineLabels(CIntervalList& intervals, const CBlockList& blocks)
+{
+    if (intervals.GetCount() < 2) return;
+    std::vector<std::pair<int, int>> spans = Spans(intervals);
+    const auto within = [&](const std::pair<int, int>& span) { return BlocksWithin(blocks, span.first, span.second); };
+    for (size_t i = 0; i < spans.size() && spans.size() > 1;) {
+        const CBlockList strip = within(spans[i]);
+        const int width = spans[i].second - spans[i].first + 1;
+        const bool intoNext =
+            i + 1 < spans.size() &&
+            LabelsOfLines(strip, within(spans[i + 1]), width, spans[i + 1].first - spans[i].second - 1);
+        const bool intoPrevious =
+            !intoNext && i > 0 &&
+            LabelsOfLines(strip, within(spans[i - 1]), width, spans[i].first - spans[i - 1].second - 1);
+        if (intoNext) {
+            spans[i + 1].first = spans[i].first;
+            spans.erase(spans.begin() + static_cast<long>(i));
+        } else if (intoPrevious) {
+            spans[i - 1].second = spans[i].second;
+            spans.erase(spans.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    SetSpans(intervals, spans);
+}
+
+// The checks of a gutter GutterThrough found (into `scratch`, just before) that change
+// neither its open rows, its width nor its spanning blocks, and so can wait until it beats
+// the best so far: false, and no longer found, where it is no gutter after all.
+bool ConfirmGutter(const GutterRules& rules, GutterScratch& scratch, Gutter& gutter)
+{
+    const CBlockList& left = scratch.left;
+    const CBlockList& right = scratch.right;
+    // A channel through the word spaces of justified lines has lines on both sides wherever
+    // a word crosses it, so the bands of those words count as open. There, though, most
+    // lines run on across it (a word over the channel, words of the same line on either
+    // side), where a gutter between columns is crossed by a heading, a caption or a picture
+    // here and there.
+    if (rules.openOnMostLines &&
+        LinesRunningAcross(gutter.spanning, left, right, scratch.ranges, scratch.leftRows, scratch.rightRows) >
+            kMaxSpannedShare * std::min(LinesOf(left), LinesOf(right))) {
+        gutter.found = false;
+        return false;
+    }
+    if (rules.wordSpaceChannelsNone) {
+        CBlockList sides = left;
+        sides.insert(sides.end(), right.begin(), right.end());
+        if (IsWordSpaceChannel(sides, gutter.stripLeft, gutter.stripRight)) {
+            gutter.found = false;
+            return false;
+        }
+    }
+    if (rules.besideInsets) JoinCaptionBands(gutter, left, right);
+    return true;
+}
+
+// The gutter of a column's blocks that runs through most rows (on a tie, the one fewest
+// blocks interrupt when found past insets, then the widest), if any.
+Gutter FindInterruptedGutter(const CBlockList& blocks, const GutterRules& rules)
+{
+    const bool besideInsets = rules.besideInsets;
+    Gutter best;
+    if (blocks.size() < 2 * kMinBlocksBesideGutter + 1) return best;
+    int left = blocks.front()->GetLeft();
+    int right = blocks.front()->GetRight();
+    RowSpan rows{blocks.front()->GetTop(), blocks.front()->GetBottom()};
+    // Both edges of every block, so that the tables below hold a block inside out too.
+    for (const CBlock* b : blocks) {
+        left = std::min({left, b->GetLeft(), b->GetRight()});
+        right = std::max({right, b->GetLeft(), b->GetRight()});
+        rows.top = std::min(rows.top, b->GetTop());
+        rows.bottom = std::max(rows.bottom, b->GetBottom());
+    }
+    // The channels of word spaces among the empty strips between the blocks: no gutter lies
+    // in one, however the words reaching into it are taken.
+    std::vector<std::pair<int, int>> channels;
+    if (rules.wordSpaceChannelsNone) {
+        std::vector<char> inked(static_cast<size_t>(right - left + 1), 0);
+        for (const CBlock* b : blocks)
+            std::fill(inked.begin() + (b->GetLeft() - left),
+                      inked.begin() + (std::max(b->GetLeft(), b->GetRight()) - left + 1), 1);
+        for (int x = left; x <= right;) {
+            if (inked[static_cast<size_t>(x - left)]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (!inked[static_cast<size_t>(end + 1 - left)]) ++end;
+            if (IsWordSpaceChannel(blocks, x, end)) channels.emplace_back(x, end);
+            x = end + 1;
+        }
+    }
+    const auto inChannel = [&channels](const Gutter& g) {
+        return std::any_of(channels.begin(), channels.end(),
+                           [&g](const auto& c) { return g.stripLeft <= c.second && g.stripRight >= c.first; });
+    };
+    // Positions between the same blocks give the same gutter: one try for each.
+    std::vector<char> edge(static_cast<size_t>(right - left + 2), 0);
+    for (const CBlock* b : blocks) {
+        edge[static_cast<size_t>(b->GetLeft() - left)] = 1;
+        edge[static_cast<size_t>(b->GetRight() - left + 1)] = 1;
+    }
+    const ColumnSides sides(blocks);
+    // Sorted by rows once, so the sides of every position tried come sorted.
+    CBlockList byRows = blocks;
+    std::stable_sort(byRows.begin(), byRows.end(), [](const CBlock* a, const CBlock* b) {
+        return std::pair{a->GetTop(), a->GetBottom()} < std::pair{b->GetTop(), b->GetBottom()};
+    });
+    SweptSides swept(byRows);
+    GutterScratch scratch;
+    Gutter g;
+    for (int x = left + 1; x < right; ++x) {
+        if (!edge[static_cast<size_t>(x - left)] || !sides.CanBeColumns(x, right - left + 1)) continue;
+        swept.MoveTo(x);
+        GutterThrough(byRows, x, rows, right - left + 1, rules, swept, scratch, g);
+        if (!g.found || inChannel(g)) continue;
+        // Past the words of a caption, the strip of a position at the ragged edge of a
+        // column is the same as the clean one's but reaches into the lines there: the one
+        // that fewer blocks interrupt is the gutter.
+        const bool fewerAcross = g.spanning.size() < best.spanning.size();
+        const bool sameAcross = !besideInsets || g.spanning.size() == best.spanning.size();
+        const bool better = !best.found || g.openRows > best.openRows ||
+                            (g.openRows == best.openRows && besideInsets && fewerAcross) ||
+                            (g.openRows == best.openRows && sameAcross && g.width > best.width);
+        if (!better) continue;
+        swept.List(scratch.left, scratch.right);
+        if (ConfirmGutter(rules, scratch, g)) std::swap(best, g);
+    }
+    return best;
+}
+
+// The lines of both sides of the gutter within rows [top, bottom], counted side by side.
+int SideLines(const CBlockList& blocks, const Gutter& gutter, int top, int bottom)
+{
+    CBlockList left;
+    CBlockList right;
+    for (CBlock* b : blocks) {
+        if (b->GetRight() < gutter.stripLeft) left.push_back(b);
+        if (b->GetLeft() > gutter.stripRight) right.push_back(b);
+    }
+    return LinesWithin(left, top, bottom) + LinesWithin(right, top, bottom);
+}
+
+// The sorted gaps between the lines of each side of the gutter.
+std::vector<int> SideLineGaps(const CBlockList& blocks, const Gutter& gutter)
+{
+    std::vector<int> gaps;
+    for (int side = 0; side < 2; ++side) {
+        CBlockList sideBlocks;
+        for (CBlock* b : blocks)
+            if (side == 0 ? b->GetRight() < gutter.stripLeft : b->GetLeft() > gutter.stripRight)
+                sideBlocks.push_back(b);
+        const auto lines = LineRows(sideBlocks, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        for (size_t k = 1; k < lines.size(); ++k) gaps.push_back(lines[k].first - lines[k - 1].second);
+    }
+    std::sort(gaps.begin(), gaps.end());
+    return gaps;
+}
+
+// The gap between two lines of the sides of the gutter past which they stand apart: this many
+// times the sides' usual line gap; 0 where the sides hold fewer than two lines.
+int ApartLineGap(const CBlockList& blocks, const Gutter& gutter)
+{
+    const std::vector<int> gaps = SideLineGaps(blocks, gutter);
+    return gaps.empty() ? 0 : kApartGapRatio * std::max(gaps[gaps.size() / 2], 1);
+}
+
+// The first (or the last) line of blocks lying within [top, bottom]: the blocks that start
+// by the end of the topmost one (end after the start of the lowest one), and the gap to the
+// blocks after (before) it; no gap when a block reaches across.
+struct LineApart {
+    int top = 0;
+    int bottom = 0;
+    int gap = 0;
+};
+
+LineApart FirstLine(const CBlockList& blocks, int top, int bottom, bool fromFoot)
+{
+    const CBlock* edge = nullptr;
+    for (const CBlock* b : blocks)
+        if (!edge || (fromFoot ? b->GetBottom() > edge->GetBottom() : b->GetTop() < edge->GetTop())) edge = b;
+    LineApart line{edge->GetTop(), edge->GetBottom(), 0};
+    int next = fromFoot ? top : bottom;
+    bool any = false;
+    for (const CBlock* b : blocks) {
+        const bool inLine = fromFoot ? b->GetBottom() >= edge->GetTop() : b->GetTop() <= edge->GetBottom();
+        if (inLine) {
+            line.top = std::min(line.top, b->GetTop());
+            line.bottom = std::max(line.bottom, b->GetBottom());
+        }
+    }
+    for (const CBlock* b : blocks) {
+        if (b->GetTop() >= line.top && b->GetBottom() <= line.bottom) continue;
+        if (fromFoot ? b->GetBottom() >= line.top : b->GetTop() <= line.bottom) return {line.top, line.bottom, 0};
+        next = fromFoot ? (any ? std::max(next, b->GetBottom()) : b->GetBottom())
+                        : (any ? std::min(next, b->GetTop()) : b->GetTop());
+        any = true;
+    }
+    if (!any) return {line.top, line.bottom, 0};
+    line.gap = fromFoot ? line.top - next : next - line.bottom;
+    return line;
+}
+
+// Whether a block reaches into `column` from outside it (a picture jutting into the text,
+// whose area a column's area would otherwise take in). A piece of one of `passable` (pictures
+// the local analysis keeps apart from text set round them) does not, when the column takes in
+// less than half of that picture's box and every block inside the column keeps clear of it.
+bool Intruded(const Rect& column, const CBlockList& blocks, const std::vector<PictureCaptions::Picture>& passable = {})
+{
+    const auto setRound = [&](const CBlock* b) {
+        const Rect r = b->GetRect();
+        return std::any_of(passable.begin(), passable.end(), [&](const PictureCaptions::Picture& p) {
+            const bool piece = std::find(p.pieces.begin(), p.pieces.end(), r) != p.pieces.end();
+            return piece && 2 * Rect::OverlapArea(p.box, column) < p.box.Area() &&
+                   std::none_of(blocks.begin(), blocks.end(), [&](const CBlock* other) {
+                       return column.ContainsClosed(other->GetRect()) && Rect::OverlapArea(other->GetRect(), p.box) > 0;
+                   });
+        });
+    };
+    return std::any_of(blocks.begin(), blocks.end(), [&](const CBlock* b) {
+        const bool meets = b->GetLeft() <= column.right && b->GetRight() >= column.left &&
+                           b->GetTop() <= column.bottom && b->GetBottom() >= column.top;
+        return meets && !column.ContainsClosed(b->GetRect()) && !setRound(b);
+    });
+}
+
+// One section to be made: its rows, and whether its blocks lie on both sides of a gutter
+// and so are to be cut into columns.
+struct SectionRows {
+    int start = 0;
+    int end = 0;
+    bool acrossGutter = false;
+    bool plain = false;  // a section of the plain cuts, recut as they recut
+    bool flanked = false;  // a band with columns of lines beside its spanning blocks
+    bool fewLines = false;  // rows with lines on both sides of the gutter, too few to cut alone
+};
+
+// The merged runs split where blocks cross the gutter: each band of spanning blocks (grown
+// by the blocks beside it, so no block is cut) is a section of its own.
+std::vector<SectionRows> SplitAtSpanningBands(const CIntervalList& merged, const CBlockList& blocks,
+                                              const Gutter& gutter, bool columnsCarryOn)
+{
+    const std::vector<std::pair<int, int>>& bands = gutter.bands;
+
+    // Rows of the blocks of one piece, which holds blocks on both sides of the gutter when
+    // it holds no spanning block. A single line across the gutter (a running head, a
+    // heading) stays whole, also at the top or the foot of the piece when a wider gap than
+    // the piece's own line gaps parts it from the lines there.
+    const auto piece = [&](int start, int end, bool band, bool flanked, std::vector<SectionRows>& out) {
+        CBlockList inside;
+        for (CBlock* b : blocks)
+            if (b->GetTop() >= start && b->GetBottom() <= end) inside.push_back(b);
+        if (inside.empty()) return;
+        int top = inside.front()->GetTop();
+        int bottom = inside.front()->GetBottom();
+        for (const CBlock* b : inside) {
+            top = std::min(top, b->GetTop());
+            bottom = std::max(bottom, b->GetBottom());
+        }
+        if (band) {
+            out.push_back({top, bottom, false, false, flanked});
+            return;
+        }
+        const std::vector<int> gaps = SideLineGaps(inside, gutter);
+        const int usual = gaps.empty() ? 0 : std::max(gaps[gaps.size() / 2], 1);
+        const LineApart head = FirstLine(inside, top, bottom, false);
+        const LineApart foot = FirstLine(inside, top, bottom, true);
+        const auto apart = [&](const LineApart& line) {
+            return usual > 0 && line.gap > kApartGapRatio * usual &&
+                   OnBothSides(inside, {line.top, line.bottom}, gutter.stripLeft, gutter.stripRight);
+        };
+        const bool headApart = apart(head);
+        const bool footApart = apart(foot) && (!headApart || foot.top > head.bottom);
+        const int from = headApart ? head.bottom + head.gap : top;
+        const int to = footApart ? foot.top - foot.gap : bottom;
+        if (headApart) out.push_back({head.top, head.bottom, false});
+        if (from <= to) {
+            const bool across = SideLines(inside, gutter, from, to) > 2;
+            const bool fewLines =
+                !across && OnBothSides(inside, {from, to}, gutter.stripLeft, gutter.stripRight);
+            out.push_back({from, to, across, false, false, fewLines});
+        }
+        if (footApart) out.push_back({foot.top, foot.bottom, false});
+    };
+
+    std::vector<SectionRows> sections;
+    for (int i = 0; i <= merged.GetCount(); ++i) {
+        int from = static_cast<int>(merged.GetStarts()[i]);
+        const int to = static_cast<int>(merged.GetEnds()[i]);
+        // Where no spanning block interrupts the gutter between stretches of columns, but
+        // a heading or a picture only stands over or under them, a run that no band enters
+        // (the columns, with the heading apart) or that one band fills (the heading alone)
+        // is the section the plain cuts make, and the plain recut finds its columns where the
+        // plain cuts would: a user's split of such a section, and the learnt rules that make
+        // it, keep their meaning.
+        const bool crossed = gutter.interrupted || std::any_of(bands.begin(), bands.end(), [&](const auto& band) {
+            return band.second >= from && band.first <= to && !(band.first <= from && band.second >= to);
+        });
+        if (!crossed) {
+            sections.push_back({from, to, false, true});
+            continue;
+        }
+        for (size_t k = 0; k < bands.size(); ++k) {
+            const auto [bandTop, bandBottom] = bands[k];
+            if (bandBottom < from || bandTop > to) continue;
+            if (bandTop > from) piece(from, bandTop - 1, false, false, sections);
+            piece(std::max(from, bandTop), std::min(to, bandBottom), true, gutter.flanked[k] != 0, sections);
+            from = bandBottom + 1;
+        }
+        if (from <= to) piece(from, to, false, false, sections);
+    }
+    if (!columnsCarryOn) return sections;
+    // A line or two of both columns next to rows cut into columns, at the columns' own
+    // spacing, is where those columns go on, not a line across them.
+    const int apartGap = ApartLineGap(blocks, gutter);
+    if (apartGap == 0) return sections;
+    const auto cutIntoColumns = [](const SectionRows& s) { return s.acrossGutter || s.flanked; };
+    for (size_t k = 0; k < sections.size(); ++k) {
+        if (!sections[k].fewLines) continue;
+        const bool afterColumns = k > 0 && cutIntoColumns(sections[k - 1]) &&
+                                  sections[k].start - sections[k - 1].end <= apartGap;
+        const bool beforeColumns = k + 1 < sections.size() && cutIntoColumns(sections[k + 1]) &&
+                                   sections[k + 1].start - sections[k].end <= apartGap;
+        sections[k].acrossGutter = afterColumns || beforeColumns;
+    }
+    return sections;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> ColumnGutters(const CBlockList& blocks, const GutterRules& rules)
+{
+    const Gutter gutter = FindInterruptedGutter(blocks, rules);
+    if (!gutter.found) return {};
+    CBlockList left;
+    CBlockList right;
+    for (CBlock* b : blocks) {
+        if (b->GetRight() < gutter.stripLeft) left.push_back(b);
+        if (b->GetLeft() > gutter.stripRight) right.push_back(b);
+    }
+    std::vector<std::pair<int, int>> strips = ColumnGutters(left, rules);
+    strips.emplace_back(gutter.stripLeft, gutter.stripRight);
+    const std::vector<std::pair<int, int>> more = ColumnGutters(right, rules);
+    strips.insert(strips.end(), more.begin(), more.end());
+    return strips;
+}
+
+namespace {
+
+// The basic blocks of a page by their tops, so that an area looks only at the blocks whose
+// tops lie in its rows (and at any whose top lies below its bottom) for those lying in it;
+// they come in level order, as a look at every block finds them.
+class BlocksByRows {
+public:
+    BlocksByRows(const CLevelLay& level, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const CBlock* b = level.GetAt(i);
+            if (!b) continue;
+            if (b->GetTop() > b->GetBottom())
+                m_upsideDown.push_back(i);
+            else
+                m_byTop.emplace_back(b->GetTop(), i);
+        }
+        std::sort(m_byTop.begin(), m_byTop.end());
+        m_level = &level;
+    }
+
+    // The blocks of `area` lying in its rectangle.
+    void Collect(CAreaBitmap& area) const
+    {
+        const Rect r = area.GetRect();
+        std::vector<int> indices = m_upsideDown;
+        for (auto it = std::lower_bound(m_byTop.begin(), m_byTop.end(), std::pair{r.top, INT_MIN});
+             it != m_byTop.end() && it->first <= r.bottom; ++it)
+            indices.push_back(it->second);
+        std::sort(indices.begin(), indices.end());
+        CBlockList candidates;
+        candidates.reserve(indices.size());
+        for (int i : indices) candidates.push_back(m_level->GetAt(i));
+        area.CollectBlocks(std::move(candidates));
+    }
+
+private:
+    const CLevelLay* m_level = nullptr;
+    std::vector<std::pair<int, int>> m_byTop;  // top and level index
+    std::vector<int> m_upsideDown;
+};
+
+// One run of the cuts over a layout's basic blocks, appending to its columns and sections.
+// `topLevel` starts 1 and `replace` 0, and both are shared by the whole run.
+class RegionCutter {
+public:
+    RegionCutter(CLayout& layout, const GlobalAnalysisRules& rules)
+        : m_layout(layout),
+          m_rules(rules),
+          m_columns(layout.GetColumns()),
+          m_sections(layout.GetSections()),
+          m_basicBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks))
+    {
+    }
+
+    void CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom, int regionNumber,
+                       int& topLevel, int rows, int cols, int& cutFlag, int& replace);
+
+private:
+    void AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom, int regionNumber,
+                    const QString& regionName, int& topLevel, int rows, int cols, int& replace,
+                    bool labelledColumn = false);
+    void CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols, int& replace);
+    // Cuts a region's blocks into the columns on either side of an empty strip, when both
+    // sides hold blocks; sets cutFlag then.
+    void CutAtGutter(const CBlockList& blocks, const Rect& region, int regionNumber, int stripLeft, int stripRight,
+                     int& topLevel, int rows, int cols, int& cutFlag, int& replace);
+    // The columns made from one column cut at its gutter that stand one over another on one
+    // side of it, where that side's lines go on beside what interrupts the gutter between
+    // them, become one column: its text runs on there.
+    void JoinColumnsCarryingOn(int lastNumberBefore, const CBlockList& blocks, const Gutter& gutter);
+    // A block of `blocks` that no section from index `firstSection` on holds (a rule down a
+    // gutter, which lies beside the columns and across none of them) gets a column and a
+    // section of its own, so nothing on the page is lost to the cuts.
+    void AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber, const QString& parentName);
+
+    // The page's pictures, found at the first need: the cuts leave the basic blocks as they are.
+    const std::vector<PictureCaptions::Picture>& PagePictures();
+
+    CLayout& m_layout;
+    const GlobalAnalysisRules m_rules;
+    CColumnList& m_columns;
+    CSectionList& m_sections;
+    const BlocksByRows m_basicBlocks;
+    std::optional<std::vector<PictureCaptions::Picture>> m_pictures;
+};
+
+const std::vector<PictureCaptions::Picture>& RegionCutter::PagePictures()
+{
+    if (!m_pictures) m_pictures = PictureCaptions::Pictures(m_layout);
+    return *m_pictures;
+}
+
+void RegionCutter::CutVertically(const CBlockList& blocks, int left, int top, int right, int bottom, int regionNumber,
+                                 int& topLevel, int rows, int cols, int& cutFlag, int& replace)
+{
+    // The profile spans the whole page width though only these blocks contribute.
+    const CVerticalProjection profile(blocks, cols);
+    CIntervalList intervals(cols);
+    profile.GetIntervals(intervals, cols);
+    if (m_rules.wordSpaceChannelsUncut) JoinWordSpaceChannels(intervals, blocks);
+    const int cutAt = intervals.GetCount();
+    if (m_rules.lineLabelsInTheirColumn) JoinLineLabels(intervals, blocks);
+    // Labels taken into their column leave the cut round that column standing.
+    const bool labelledColumn = cutAt > 1 && intervals.GetCount() == 1;
+    if (intervals.GetCount() > 1 || labelledColumn) cutFlag = 1;
+
+    const QString regionName = RegionName(Rect(left, top, right, bottom));
+    AddColumns(intervals, blocks, top, bottom, regionNumber, regionName, topLevel, rows, cols, replace,
+               labelledColumn);
+}
+
+void RegionCutter::AddColumns(const CIntervalList& intervals, const CBlockList& blocks, int top, int bottom,
+                              int regionNumber, const QString& regionName, int& topLevel, int rows, int cols,
+                              int& replace, bool labelledColumn)
+{
+    const int n = intervals.GetCount();
+    if (n <= 1 && topLevel == 0 && !labelledColumn) return;
+
+    // The last column is the one whose section is being recut: its sub-columns replace it,
+    // and its number is not given again.
+    int skippedNumber = 0;
+    if (topLevel == 0 && replace == 1 && !m_columns.empty()) {
+        m_columns.pop_back();
+        skippedNumber = 1;
+    }
+
+    for (int i = 0; i < n; ++i) {
+        replace = 1;
+        const int number = (m_columns.empty() ? 1 : m_columns.back()->GetNumber() + 1) + skippedNumber;
+        skippedNumber = 0;
+
+        auto column = std::make_unique<CColumn>(static_cast<int>(intervals.GetStarts()[i]), top,
+                                                static_cast<int>(intervals.GetEnds()[i]), bottom);
+        column->SetNumber(number);
+        column->MakeName();
+        column->SetParentNumber(regionNumber);
+        column->SetParentName(regionName);
+        column->CollectBlocks(blocks);
+        CColumn* added = column.get();
+        m_columns.push_back(std::move(column));
+
+        if (n > 1 || topLevel == 1 || labelledColumn)
+            CutHorizontally(added, added->GetName(), topLevel, rows, cols, replace);
+    }
+    replace = 0;
+}
+
+void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& topLevel, int rows, int cols,
+                                   int& replace)
+{
+    // A recut of one of its sections may release the column: keep what is needed of it.
+    const Rect columnRect = column->GetRect();
+    const int columnNumber = column->GetNumber();
+    const QString columnName = name;
+    const int columnParentNumber = column->GetParentNumber();
+    const QString columnParentName = column->GetParentName();
+    const CBlockList columnBlocks = column->GetBlocks();
+    const size_t sectionsBefore = m_sections.size();
+    // The columns cut from this one are numbered after every column listed before.
+    int lastNumberBefore = 0;
+    for (const auto& c : m_columns) lastNumberBefore = std::max(lastNumberBefore, c->GetNumber());
+
+    const CHorizontalProjection profile(column->GetBlocks(), rows);
+    CIntervalList intervals(rows);
+    profile.GetMergedIntervals(intervals, rows);
+    const int lastInterval = intervals.GetCount();
+
+    std::vector<SectionRows> sectionRows;
+    const Gutter gutter =
+        m_rules.acrossGutters ? FindInterruptedGutter(column->GetBlocks(), m_rules.gutters) : Gutter{};
+    if (gutter.found) {
+        sectionRows = SplitAtSpanningBands(intervals, column->GetBlocks(), gutter, m_rules.columnsCarryOn);
+    } else {
+        for (int i = 0; i <= lastInterval; ++i)
+            sectionRows.push_back({static_cast<int>(intervals.GetStarts()[i]),
+                                   static_cast<int>(intervals.GetEnds()[i]), false});
+    }
+
+    for (const SectionRows& rowsOfSection : sectionRows) {
+        auto section = std::make_unique<CSection>(columnRect.left, rowsOfSection.start, columnRect.right,
+                                                  rowsOfSection.end);
+        section->SetNumber(m_sections.empty() ? 1 : m_sections.back()->GetNumber() + 1);
+        section->MakeName();
+        section->SetParentName(columnName);
+        const bool columnStillListed = !m_columns.empty() && m_columns.back()->GetNumber() == columnNumber;
+        section->SetParentNumber(columnStillListed ? columnNumber : 0);
+        m_basicBlocks.Collect(*section);
+        CSection* added = section.get();
+        m_sections.push_back(std::move(section));
+
+        const Rect r = added->GetRect();
+        const long long area = static_cast<long long>(r.Width()) * r.Height();
+        int cutFlag = 0;
+        const bool plainRecut = area > kMaxUncutSectionArea && !added->IsSimple() && lastInterval > 1;
+        if (gutter.found && !rowsOfSection.plain) {
+            // The band of a spanning block stays whole; the rest is cut at the gutter only,
+            // not at every gap of its lines.
+            if (rowsOfSection.flanked) {
+                // The columns beside the spanning blocks, and those blocks between them.
+                topLevel = 0;
+                const CBlockList sectionBlocks = added->GetBlocks();
+                CutVertically(sectionBlocks, r.left, r.top, r.right, r.bottom, added->GetNumber(), topLevel, rows,
+                              cols, cutFlag, replace);
+            } else if (rowsOfSection.acrossGutter) {
+                topLevel = 0;
+                const CBlockList sectionBlocks = added->GetBlocks();
+                CutAtGutter(sectionBlocks, r, added->GetNumber(), gutter.stripLeft, gutter.stripRight, topLevel,
+                            rows, cols, cutFlag, replace);
+            }
+        } else if (plainRecut) {
+            topLevel = 0;
+            const CBlockList sectionBlocks = added->GetBlocks();
+            CutVertically(sectionBlocks, r.left, r.top, r.right, r.bottom, added->GetNumber(), topLevel, rows, cols,
+                          cutFlag, replace);
+        }
+        if (cutFlag == 1) {
+            // Its blocks now lie in the sections of the new sub-columns.
+            auto it = std::find_if(m_sections.begin(), m_sections.end(),
+                                   [added](const auto& s) { return s.get() == added; });
+            if (it != m_sections.end()) m_sections.erase(it);
+        }
+    }
+    if (gutter.found && m_rules.columnsCarryOn) JoinColumnsCarryingOn(lastNumberBefore, columnBlocks, gutter);
+    if (gutter.found && m_rules.keepLeftOutBlocks)
+        AddLeftOutBlocks(columnBlocks, sectionsBefore, columnParentNumber, columnParentName);
+}
+
+void RegionCutter::JoinColumnsCarryingOn(int lastNumberBefore, const CBlockList& blocks, const Gutter& gutter)
+{
+    const int apartGap = ApartLineGap(blocks, gutter);
+    if (apartGap == 0) return;
+    static const std::vector<PictureCaptions::Picture> kNone;
+    const std::vector<PictureCaptions::Picture>& passable = m_rules.columnsCarryPastPictures ? PagePictures() : kNone;
+    for (const bool leftSide : {true, false}) {
+        const auto onSide = [&](const Rect& r) {
+            return leftSide ? r.left < gutter.stripLeft && r.right <= gutter.stripRight
+                            : r.right > gutter.stripRight && r.left >= gutter.stripLeft;
+        };
+        std::vector<CColumn*> side;
+        for (const auto& c : m_columns)
+            if (c->GetNumber() > lastNumberBefore && onSide(c->GetRect()))
+                side.push_back(c.get());
+        std::stable_sort(side.begin(), side.end(),
+                         [](const CColumn* a, const CColumn* b) { return a->GetRect().top < b->GetRect().top; });
+        CBlockList sideBlocks;
+        for (CBlock* b : blocks)
+            if (leftSide ? b->GetRight() < gutter.stripLeft : b->GetLeft() > gutter.stripRight)
+                sideBlocks.push_back(b);
+        // Whether the side's lines go on from the last line of `upper` to the first of
+        // `lower` with no gap wider than its lines stand apart.
+        const auto carriesOn = [&](const Rect& upper, const Rect& lower) {
+            const auto lines = LineRows(sideBlocks, upper.top, lower.bottom);
+            bool inUpper = false;
+            bool inLower = false;
+            for (size_t k = 0; k < lines.size(); ++k) {
+                inUpper = inUpper || lines[k].second <= upper.bottom;
+                inLower = inLower || lines[k].first >= lower.top;
+                if (k == 0 || lines[k].second <= upper.bottom || lines[k - 1].first >= lower.top) continue;
+                if (lines[k].first - lines[k - 1].second > apartGap) return false;
+            }
+            return inUpper && inLower;
+        };
+        // The pictures the upper column was carried past: each stood in the stretch between
+        // two of its columns, where it interrupts the gutter, with the side's text set round it.
+        std::vector<PictureCaptions::Picture> carriedPast;
+        for (size_t k = 1; k < side.size(); ++k) {
+            CColumn* upper = side[k - 1];
+            CColumn* lower = side[k];
+            const Rect u = upper->GetRect();
+            const Rect l = lower->GetRect();
+            const Rect joined(std::min(u.left, l.left), u.top, std::max(u.right, l.right), l.bottom);
+            std::vector<PictureCaptions::Picture> past = carriedPast;
+            for (const auto& picture : passable)
+                if (picture.box.top >= u.bottom && picture.box.bottom <= l.top) past.push_back(picture);
+            if (u.bottom >= l.top || !carriesOn(u, l) || Intruded(joined, blocks, past)) {
+                carriedPast.clear();
+                continue;
+            }
+            carriedPast = std::move(past);
+            const int lowerNumber = lower->GetNumber();
+            const int upperNumber = upper->GetNumber();
+            upper->SetRect(joined.left, joined.top, joined.right, joined.bottom);
+            upper->MakeName();
+            upper->CollectBlocks(blocks);
+            for (const auto& section : m_sections)
+                if (section->GetParentNumber() == lowerNumber || section->GetParentNumber() == upperNumber) {
+                    section->SetParentNumber(upperNumber);
+                    section->SetParentName(upper->GetName());
+                }
+            side[k] = upper;
+            m_columns.erase(std::find_if(m_columns.begin(), m_columns.end(),
+                                         [lower](const auto& c) { return c.get() == lower; }));
+        }
+    }
+}
+
+void RegionCutter::AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber,
+                                    const QString& parentName)
+{
+    std::vector<const CBlock*> held;
+    for (size_t k = firstSection; k < m_sections.size(); ++k)
+        for (const CBlock* b : m_sections[k]->GetBlocks()) held.push_back(b);
+    std::sort(held.begin(), held.end());
+    for (CBlock* b : blocks) {
+        if (std::binary_search(held.begin(), held.end(), b)) continue;
+        const Rect r = b->GetRect();
+        auto column = std::make_unique<CColumn>(r);
+        column->SetNumber(m_columns.empty() ? 1 : m_columns.back()->GetNumber() + 1);
+        column->MakeName();
+        column->SetParentNumber(parentNumber);
+        column->SetParentName(parentName);
+        column->CollectBlocks(blocks);
+        auto section = std::make_unique<CSection>(r);
+        section->SetNumber(m_sections.empty() ? 1 : m_sections.back()->GetNumber() + 1);
+        section->MakeName();
+        section->SetParentNumber(column->GetNumber());
+        section->SetParentName(column->GetName());
+        m_basicBlocks.Collect(*section);
+        for (const CBlock* inside : section->GetBlocks()) held.insert(std::upper_bound(held.begin(), held.end(), inside), inside);
+        m_columns.push_back(std::move(column));
+        m_sections.push_back(std::move(section));
+    }
+}
+
+void RegionCutter::CutAtGutter(const CBlockList& blocks, const Rect& region, int regionNumber, int stripLeft,
+                               int stripRight, int& topLevel, int rows, int cols, int& cutFlag, int& replace)
+{
+    CIntervalList intervals(2);
+    std::array<bool, 2> found{false, false};
+    for (const CBlock* b : blocks) {
+        const int side = b->GetRight() < stripLeft ? 0 : b->GetLeft() > stripRight ? 1 : -1;
+        if (side < 0) continue;
+        auto& start = intervals.GetStarts()[static_cast<size_t>(side)];
+        auto& end = intervals.GetEnds()[static_cast<size_t>(side)];
+        const auto left = static_cast<uint32_t>(b->GetLeft());
+        const auto right = static_cast<uint32_t>(b->GetRight());
+        start = found[static_cast<size_t>(side)] ? std::min(start, left) : left;
+        end = found[static_cast<size_t>(side)] ? std::max(end, right) : right;
+        found[static_cast<size_t>(side)] = true;
+    }
+    if (!found[0] || !found[1]) return;
+    intervals.SetCount(2);
+    cutFlag = 1;
+    AddColumns(intervals, blocks, region.top, region.bottom, regionNumber, RegionName(region), topLevel, rows, cols,
+               replace);
+}
+
+}  // namespace
+
+void GlobalAnalysis(CLayout& layout, int rows, int cols, const GlobalAnalysisRules& rules)
+{
+    if (rows < 1 || rows > kMaxRegionExtent || cols < 1 || cols > kMaxRegionExtent) {
+        throw VeltraError(QStringLiteral("The page region of %1 rows and %2 columns cannot be "
+                                         "analysed: both must lie between 1 and 32767.")
+                              .arg(rows)
+                              .arg(cols));
+    }
+    CAreaBitmap page(0, 0, cols, rows);
+    page.CollectBlocks(*layout.GetLevel(kLevelBasicBlocks), layout.GetBlockCount(kLevelBasicBlocks));
+
+    int topLevel = 1;
+    int replace = 0;
+    int cutFlag = 0;
+    RegionCutter(layout, rules)
+        .CutVertically(page.GetBlocks(), 0, 0, cols, rows, 0, topLevel, rows, cols, cutFlag, replace);
+}
