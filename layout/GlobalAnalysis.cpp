@@ -1540,34 +1540,44 @@ public:
         for (int i = 0; i < count; ++i) {
             const CBlock* b = level.GetAt(i);
             if (!b) continue;
-            if (b->GetTop() > b->GetBottom())
-                m_upsideDown.push_back(i);
-            else
-                m_byTop.emplace_back(b->GetTop(), i);
+            (b->GetTop() > b->GetBottom() ? m_upsideDown : m_byTop).push_back({b->GetRect(), i});
         }
-        std::sort(m_byTop.begin(), m_byTop.end());
+        std::sort(m_byTop.begin(), m_byTop.end(), [](const Entry& a, const Entry& b) {
+            return std::pair{a.rect.top, a.index} < std::pair{b.rect.top, b.index};
+        });
         m_level = &level;
     }
 
-    // The blocks of `area` lying in its rectangle.
+    // The blocks of `area` lying in its rectangle. The rectangles are read from the table,
+    // not from each block, so only the blocks that lie in it are visited.
     void Collect(CAreaBitmap& area) const
     {
         const Rect r = area.GetRect();
-        std::vector<int> indices = m_upsideDown;
-        for (auto it = std::lower_bound(m_byTop.begin(), m_byTop.end(), std::pair{r.top, INT_MIN});
-             it != m_byTop.end() && it->first <= r.bottom; ++it)
-            indices.push_back(it->second);
+        const auto inside = [&r](const Rect& b) {
+            return b.left >= r.left && b.top >= r.top && b.right <= r.right && b.bottom <= r.bottom;
+        };
+        std::vector<int> indices;
+        for (const Entry& e : m_upsideDown)
+            if (inside(e.rect)) indices.push_back(e.index);
+        for (auto it = std::lower_bound(m_byTop.begin(), m_byTop.end(), r.top,
+                                        [](const Entry& e, int top) { return e.rect.top < top; });
+             it != m_byTop.end() && it->rect.top <= r.bottom; ++it)
+            if (inside(it->rect)) indices.push_back(it->index);
         std::sort(indices.begin(), indices.end());
-        CBlockList candidates;
-        candidates.reserve(indices.size());
-        for (int i : indices) candidates.push_back(m_level->GetAt(i));
-        area.CollectBlocks(std::move(candidates));
+        CBlockList blocks;
+        blocks.reserve(indices.size());
+        for (int i : indices) blocks.push_back(m_level->GetAt(i));
+        area.SetBlocks(std::move(blocks));
     }
 
 private:
+    struct Entry {
+        Rect rect;
+        int index;
+    };
     const CLevelLay* m_level = nullptr;
-    std::vector<std::pair<int, int>> m_byTop;  // top and level index
-    std::vector<int> m_upsideDown;
+    std::vector<Entry> m_byTop;  // by top, then level index
+    std::vector<Entry> m_upsideDown;
 };
 
 // One run of the cuts over a layout's basic blocks, appending to its columns and sections.
