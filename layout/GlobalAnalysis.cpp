@@ -440,6 +440,16 @@ public:
             for (std::uint64_t bits = m_words[w]; bits != 0; bits &= bits - 1)
                 visit(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
     }
+    // Visits the ranks from `first` on, ascending, while `visit` answers true.
+    template <typename Visit> void ForEachFrom(std::size_t first, Visit visit) const
+    {
+        for (std::size_t w = first / 64; w < m_words.size(); ++w) {
+            std::uint64_t bits = m_words[w];
+            if (w == first / 64) bits &= ~std::uint64_t{0} << (first % 64);
+            for (; bits != 0; bits &= bits - 1)
+                if (!visit(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)))) return;
+        }
+    }
 
 private:
     std::vector<std::uint64_t> m_words;
@@ -657,19 +667,20 @@ public:
                                             [](const Rect& r, int row) { return r.top < row; });
         int lines = 0;
         int lineBottom = 0;
-        for (auto i = static_cast<std::size_t>(first - m_rects.begin());
-             i < m_rects.size() && m_rects[i].top <= bottom; ++i) {
-            if (!side.Contains(i) || m_out[i]) continue;
+        // Only the side's own ranks are visited: ranks come by rows, so the first whose top
+        // lies below `bottom` ends the walk.
+        side.ForEachFrom(static_cast<std::size_t>(first - m_rects.begin()), [&](std::size_t i) {
             const Rect& b = m_rects[i];
-            if (b.bottom > bottom) continue;
+            if (b.top > bottom) return false;
+            if (m_out[i] || b.bottom > bottom) return true;
             if (lines > 0 && b.top <= lineBottom) {
                 lineBottom = std::max(lineBottom, b.bottom);
-                continue;
+                return true;
             }
-            if (++lines >= wanted) return true;
             lineBottom = b.bottom;
-        }
-        return false;
+            return ++lines < wanted;
+        });
+        return lines >= wanted;
     }
     // FlankedSorted of the sides as listed.
     bool Flanked(int top, int bottom) const
