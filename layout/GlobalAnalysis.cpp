@@ -456,6 +456,26 @@ private:
     std::size_t m_count = 0;
 };
 
+// Sorts events made in ascending rank by (position, rank): counted out by position where the
+// positions lie close together, as a column's edges do.
+void SortEvents(std::vector<std::pair<int, int>>& events)
+{
+    if (events.empty()) return;
+    const auto [low, high] = std::minmax_element(events.begin(), events.end());
+    const long long span = static_cast<long long>(high->first) - low->first + 1;
+    if (span > 4 * static_cast<long long>(events.size()) + 1024) {
+        std::sort(events.begin(), events.end());
+        return;
+    }
+    const int from = low->first;
+    std::vector<int> next(static_cast<std::size_t>(span) + 1, 0);
+    for (const auto& e : events) ++next[static_cast<std::size_t>(e.first - from) + 1];
+    for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+    std::vector<std::pair<int, int>> sorted(events.size());
+    for (const auto& e : events) sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(e.first - from)]++)] = e;
+    events.swap(sorted);
+}
+
 // The blocks wholly left of each position, wholly right of it and over it, kept as the
 // positions go right instead of sorted out again at each, as ranks in the order by rows of
 // the blocks given; and the runs of rows SpanningBands makes of all of them. A block inside
@@ -477,12 +497,12 @@ public:
         m_right.Reset(static_cast<std::size_t>(n), true);
         // A block leaves the right where it comes over the position, and no longer lies over
         // it where it joins the left, unless it is inside out.
-        std::sort(m_toLeft.begin(), m_toLeft.end());
-        std::sort(m_onOver.begin(), m_onOver.end());
+        SortEvents(m_toLeft);
+        SortEvents(m_onOver);
         if (m_onOver.size() == m_offRight.size())
             m_offRight = m_onOver;
         else
-            std::sort(m_offRight.begin(), m_offRight.end());
+            SortEvents(m_offRight);
         for (const auto& event : m_toLeft)
             if (m_rects[static_cast<std::size_t>(event.second)].left <= m_rects[static_cast<std::size_t>(event.second)].right)
                 m_offOver.push_back(event);
