@@ -551,6 +551,24 @@ public:
         m_runBegin.assign(runs + 1, n);
         for (int i = n; i-- > 0;) m_runBegin[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])] = i;
         m_out.assign(static_cast<std::size_t>(n), 0);
+        // Row by row from the first top to the last, the first rank whose top lies at or below
+        // it and the last run starting at or above it, where the rows are not many more than
+        // the blocks.
+        if (n > 0 && static_cast<long long>(m_rects.back().top) - m_rects.front().top + 2 <= 4LL * n + 1024) {
+            m_tableTop = m_rects.front().top;
+            const int rowsAt = m_rects.back().top - m_tableTop + 2;
+            m_firstRankAt.resize(static_cast<std::size_t>(rowsAt));
+            m_runAt.resize(static_cast<std::size_t>(rowsAt));
+            std::size_t rank = 0;
+            std::size_t run = 0;
+            for (int k = 0; k < rowsAt; ++k) {
+                const int y = m_tableTop + k;
+                while (rank < m_rects.size() && m_rects[rank].top < y) ++rank;
+                while (run + 1 < m_runs.size() && m_runs[run + 1].first <= y) ++run;
+                m_firstRankAt[static_cast<std::size_t>(k)] = static_cast<int>(rank);
+                m_runAt[static_cast<std::size_t>(k)] = static_cast<int>(run);
+            }
+        }
         // The rows each side covers, row by row and run by run, where rows are the runs'.
         if (m_rowsProper && n > 0) {
             m_firstRow = m_runs.front().first;
@@ -683,13 +701,11 @@ public:
     bool HasLines(const RankSet& side, int top, int bottom, int wanted) const
     {
         if (wanted <= 0) return true;
-        const auto first = std::lower_bound(m_rects.begin(), m_rects.end(), top,
-                                            [](const Rect& r, int row) { return r.top < row; });
         int lines = 0;
         int lineBottom = 0;
         // Only the side's own ranks are visited: ranks come by rows, so the first whose top
         // lies below `bottom` ends the walk.
-        side.ForEachFrom(static_cast<std::size_t>(first - m_rects.begin()), [&](std::size_t i) {
+        side.ForEachFrom(FirstRankFrom(top), [&](std::size_t i) {
             const Rect& b = m_rects[i];
             if (b.top > bottom) return false;
             if (m_out[i] || b.bottom > bottom) return true;
@@ -798,6 +814,11 @@ public:
     {
         m_runIds.clear();
         for (const CBlock* b : spanning) {
+            const long long k = static_cast<long long>(b->GetTop()) - m_tableTop;
+            if (k >= 0 && k < static_cast<long long>(m_runAt.size())) {
+                m_runIds.push_back(m_runAt[static_cast<std::size_t>(k)]);
+                continue;
+            }
             const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), b->GetTop(),
                                                 [](int row, const std::pair<int, int>& r) { return row < r.first; });
             m_runIds.push_back(static_cast<int>(after - m_runs.begin()) - 1);
@@ -809,6 +830,18 @@ public:
     }
 
 private:
+    // The first rank whose top lies at or below `top`.
+    std::size_t FirstRankFrom(int top) const
+    {
+        if (m_firstRankAt.empty())
+            return static_cast<std::size_t>(std::lower_bound(m_rects.begin(), m_rects.end(), top,
+                                                             [](const Rect& r, int row) { return r.top < row; }) -
+                                            m_rects.begin());
+        const long long k = static_cast<long long>(top) - m_tableTop;
+        if (k <= 0) return 0;
+        return k < static_cast<long long>(m_firstRankAt.size()) ? static_cast<std::size_t>(m_firstRankAt[static_cast<std::size_t>(k)])
+                                                                 : m_rects.size();
+    }
     // How many of a side's blocks cover each row, and the rows covered in all and in each run.
     struct Cover {
         std::vector<int> uses;
@@ -863,6 +896,9 @@ private:
     std::vector<int> m_takenRuns;
     std::vector<int> m_candidates;
     int m_firstRow = 0;
+    int m_tableTop = 0;               // the row of the tables' first entries
+    std::vector<int> m_firstRankAt;   // of each row: FirstRankFrom
+    std::vector<int> m_runAt;         // of each row: the last run starting at or above it
     Cover m_leftCover;
     Cover m_rightCover;
 };
