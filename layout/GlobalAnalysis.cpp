@@ -1703,7 +1703,7 @@ void RegionCutter::CutVertically(const CBlockList& blocks, int left, int top, in
 {
     // The profile spans the whole page width though only these blocks contribute.
     const CVerticalProjection profile(blocks, cols);
-    CIntervalList intervals(cols);
+    CIntervalList intervals(0);  // grown by the cut to its intervals
     profile.GetIntervals(intervals, cols);
     if (m_rules.wordSpaceChannelsUncut) JoinWordSpaceChannels(intervals, blocks);
     const int cutAt = intervals.GetCount();
@@ -1769,7 +1769,7 @@ void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& to
     for (const auto& c : m_columns) lastNumberBefore = std::max(lastNumberBefore, c->GetNumber());
 
     const CHorizontalProjection profile(column->GetBlocks(), rows);
-    CIntervalList intervals(rows);
+    CIntervalList intervals(0);  // grown by the cut to its intervals
     profile.GetMergedIntervals(intervals, rows);
     const int lastInterval = intervals.GetCount();
 
