@@ -463,7 +463,7 @@ void SortEvents(std::vector<std::pair<int, int>>& events)
     if (events.empty()) return;
     const auto [low, high] = std::minmax_element(events.begin(), events.end());
     const long long span = static_cast<long long>(high->first) - low->first + 1;
-    if (span > 4 * static_cast<long long>(events.size()) + 1024) {
+    if (span > 2 * static_cast<long long>(events.size()) + 64) {
         std::sort(events.begin(), events.end());
         return;
     }
@@ -554,7 +554,7 @@ public:
         // Row by row from the first top to the last, the first rank whose top lies at or below
         // it and the last run starting at or above it, where the rows are not many more than
         // the blocks.
-        if (n > 0 && static_cast<long long>(m_rects.back().top) - m_rects.front().top + 2 <= 4LL * n + 1024) {
+        if (n > 0 && static_cast<long long>(m_rects.back().top) - m_rects.front().top + 2 <= 4LL * n + 64) {
             m_tableTop = m_rects.front().top;
             const int rowsAt = m_rects.back().top - m_tableTop + 2;
             m_firstRankAt.resize(static_cast<std::size_t>(rowsAt));
