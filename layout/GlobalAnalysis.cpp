@@ -317,6 +317,31 @@ bool IsVerticalLineAt(const CBlock& b, int x)
     return b.GetType() == kBlockVerticalLine && b.GetLeft() <= x && x <= b.GetRight();
 }
 
+// Sorts pairs as std::sort does, counting them out member by member where their values lie
+// close together, as a column's edges do.
+void SortPairs(std::vector<std::pair<int, int>>& pairs)
+{
+    if (pairs.empty()) return;
+    // A stable pass by one member; false where its values spread too wide for a count.
+    const auto countOut = [&pairs](auto member) {
+        const auto [low, high] = std::minmax_element(pairs.begin(), pairs.end(),
+                                                     [&](const auto& a, const auto& b) { return member(a) < member(b); });
+        const long long span = static_cast<long long>(member(*high)) - member(*low) + 1;
+        if (span > 2 * static_cast<long long>(pairs.size()) + 64) return false;
+        const int from = member(*low);
+        std::vector<int> next(static_cast<std::size_t>(span) + 1, 0);
+        for (const auto& p : pairs) ++next[static_cast<std::size_t>(member(p) - from) + 1];
+        for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+        std::vector<std::pair<int, int>> sorted(pairs.size());
+        for (const auto& p : pairs) sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(member(p) - from)]++)] = p;
+        pairs.swap(sorted);
+        return true;
+    };
+    if (!countOut([](const std::pair<int, int>& p) { return p.second; }) ||
+        !countOut([](const std::pair<int, int>& p) { return p.first; }))
+        std::sort(pairs.begin(), pairs.end());
+}
+
 // The blocks wholly left and wholly right of each position, counted and measured for all
 // positions at once: whether they are enough, and wide enough, to be columns. Most
 // positions fail on this alone, which lists no block.
@@ -328,8 +353,8 @@ public:
             m_byRight.emplace_back(b->GetRight(), b->GetLeft());
             m_byLeft.emplace_back(b->GetLeft(), b->GetRight());
         }
-        std::sort(m_byRight.begin(), m_byRight.end());
-        std::sort(m_byLeft.begin(), m_byLeft.end());
+        SortPairs(m_byRight);
+        SortPairs(m_byLeft);
         // The leftmost left of the first i blocks by right, the rightmost right of the
         // blocks from i on by left.
         m_leftmost.resize(m_byRight.size() + 1);
@@ -456,26 +481,6 @@ private:
     std::size_t m_count = 0;
 };
 
-// Sorts events made in ascending rank by (position, rank): counted out by position where the
-// positions lie close together, as a column's edges do.
-void SortEvents(std::vector<std::pair<int, int>>& events)
-{
-    if (events.empty()) return;
-    const auto [low, high] = std::minmax_element(events.begin(), events.end());
-    const long long span = static_cast<long long>(high->first) - low->first + 1;
-    if (span > 2 * static_cast<long long>(events.size()) + 64) {
-        std::sort(events.begin(), events.end());
-        return;
-    }
-    const int from = low->first;
-    std::vector<int> next(static_cast<std::size_t>(span) + 1, 0);
-    for (const auto& e : events) ++next[static_cast<std::size_t>(e.first - from) + 1];
-    for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
-    std::vector<std::pair<int, int>> sorted(events.size());
-    for (const auto& e : events) sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(e.first - from)]++)] = e;
-    events.swap(sorted);
-}
-
 // The blocks wholly left of each position, wholly right of it and over it, kept as the
 // positions go right instead of sorted out again at each, as ranks in the order by rows of
 // the blocks given; and the runs of rows SpanningBands makes of all of them. A block inside
@@ -497,12 +502,12 @@ public:
         m_right.Reset(static_cast<std::size_t>(n), true);
         // A block leaves the right where it comes over the position, and no longer lies over
         // it where it joins the left, unless it is inside out.
-        SortEvents(m_toLeft);
-        SortEvents(m_onOver);
+        SortPairs(m_toLeft);
+        SortPairs(m_onOver);
         if (m_onOver.size() == m_offRight.size())
             m_offRight = m_onOver;
         else
-            SortEvents(m_offRight);
+            SortPairs(m_offRight);
         for (const auto& event : m_toLeft)
             if (m_rects[static_cast<std::size_t>(event.second)].left <= m_rects[static_cast<std::size_t>(event.second)].right)
                 m_offOver.push_back(event);
