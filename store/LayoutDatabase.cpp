@@ -14,9 +14,9 @@
 #include "store/DocumentRecords.h"
 #include "store/LayoutRowWriter.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -27,18 +27,63 @@ QString PhaseText(const CLayout& layout, const char* phase)
            IntToString(layout.GetPageNumber()) + QString::fromLatin1(phase);
 }
 
+// The block each row id of a page was read into, and its level. One save numbers a page's
+// rows one after another, so their ids are looked up in a table over their span; ids spread
+// wider than the rows go to a map.
+class PlacesOfIds {
+public:
+    struct Place {
+        CBlock* block = nullptr;
+        int level = 0;
+        bool hasText = false;
+    };
+
+    explicit PlacesOfIds(const std::vector<CStoredBlock>& rows)
+    {
+        if (rows.empty()) return;
+        const auto [low, high] = std::minmax_element(rows.begin(), rows.end(),
+                                                     [](const auto& a, const auto& b) { return a.id < b.id; });
+        // Both ids come from the database's integer keys; their difference is taken unsigned.
+        const auto span = static_cast<quint64>(high->id) - static_cast<quint64>(low->id);
+        if (span <= 2 * static_cast<quint64>(rows.size()) + 1024) {
+            m_first = low->id;
+            m_table.resize(static_cast<std::size_t>(span) + 1);
+        }
+    }
+    // Keeps the first place given for an id.
+    void Add(qint64 id, CBlock* block, int level)
+    {
+        if (Find(id)) return;
+        if (!m_table.empty())
+            m_table[static_cast<std::size_t>(static_cast<quint64>(id) - static_cast<quint64>(m_first))] = {block, level};
+        else
+            m_map.emplace(id, Place{block, level});
+    }
+    // The place of the id, or null for an id no block of the page was read from.
+    Place* Find(qint64 id)
+    {
+        if (m_table.empty()) {
+            const auto found = m_map.find(id);
+            return found == m_map.end() ? nullptr : &found->second;
+        }
+        const quint64 k = static_cast<quint64>(id) - static_cast<quint64>(m_first);
+        if (k >= m_table.size() || !m_table[static_cast<std::size_t>(k)].block) return nullptr;
+        return &m_table[static_cast<std::size_t>(k)];
+    }
+
+private:
+    qint64 m_first = 0;
+    std::vector<Place> m_table;
+    std::unordered_map<qint64, Place> m_map;
+};
+
 void LoadLevels(CLayout& layout, const QSqlDatabase& db, qint64 pageId)
 {
     // The page's rows come in a few set-based reads, not one read per block. Each level's
     // blocks keep the order of their rows, and a link counts only from a block to one of the
     // level just below it on this page.
-    struct Place {
-        CBlock* block;
-        int level;
-    };
     std::vector<CStoredBlock> rows = CBlockSet(db).LoadPageBlocks(pageId);
-    std::unordered_map<qint64, Place> placeOfId;
-    placeOfId.reserve(rows.size());
+    PlacesOfIds placeOfId(rows);
     std::vector<int> counts(kLevelCount, 0);
     for (CStoredBlock& row : rows) {
         int level = 0;
@@ -46,25 +91,23 @@ void LoadLevels(CLayout& layout, const QSqlDatabase& db, qint64 pageId)
         if (level == kLevelCount) continue;
         const int number = counts[level]++;
         row.block->SetNumber(number);
-        placeOfId.emplace(row.id, Place{row.block.get(), level});
+        placeOfId.Add(row.id, row.block.get(), level);
         layout.SetBlock(level, number, std::move(row.block));
     }
     // A block's text is the first of its text rows.
-    std::unordered_set<qint64> hasText;
     for (const auto& [blockId, text] : CTestoBlockSet(db).LoadPageTexts(pageId)) {
-        const auto found = placeOfId.find(blockId);
-        if (found != placeOfId.end() && hasText.insert(blockId).second) found->second.block->SetText(text);
+        PlacesOfIds::Place* found = placeOfId.Find(blockId);
+        if (found && !std::exchange(found->hasText, true)) found->block->SetText(text);
     }
     for (const auto& [blockId, name] : CAssociazioneLabelSet(db).LoadPageLabels(pageId)) {
-        const auto found = placeOfId.find(blockId);
-        if (found != placeOfId.end()) found->second.block->AddLabel(name);
+        if (PlacesOfIds::Place* found = placeOfId.Find(blockId)) found->block->AddLabel(name);
     }
     for (const auto& [componentId, compositeId] : CCompBlockSet(db).LoadPageCompositions(pageId)) {
-        const auto composite = placeOfId.find(compositeId);
-        const auto component = placeOfId.find(componentId);
-        if (composite == placeOfId.end() || component == placeOfId.end()) continue;
-        if (component->second.level != composite->second.level - 1) continue;
-        composite->second.block->AddSubBlock(component->second.block->GetNumber());
+        const PlacesOfIds::Place* composite = placeOfId.Find(compositeId);
+        const PlacesOfIds::Place* component = placeOfId.Find(componentId);
+        if (!composite || !component) continue;
+        if (component->level != composite->level - 1) continue;
+        composite->block->AddSubBlock(component->block->GetNumber());
     }
     for (int level = 0; level < kLevelCount; ++level)
         if (counts[level] > 0) layout.SetBlockCount(level, counts[level]);

@@ -317,6 +317,31 @@ bool IsVerticalLineAt(const CBlock& b, int x)
     return b.GetType() == kBlockVerticalLine && b.GetLeft() <= x && x <= b.GetRight();
 }
 
+// Sorts pairs as std::sort does, counting them out member by member where their values lie
+// close together, as a column's edges do.
+void SortPairs(std::vector<std::pair<int, int>>& pairs)
+{
+    if (pairs.empty()) return;
+    // A stable pass by one member; false where its values spread too wide for a count.
+    const auto countOut = [&pairs](auto member) {
+        const auto [low, high] = std::minmax_element(pairs.begin(), pairs.end(),
+                                                     [&](const auto& a, const auto& b) { return member(a) < member(b); });
+        const long long span = static_cast<long long>(member(*high)) - member(*low) + 1;
+        if (span > 2 * static_cast<long long>(pairs.size()) + 64) return false;
+        const int from = member(*low);
+        std::vector<int> next(static_cast<std::size_t>(span) + 1, 0);
+        for (const auto& p : pairs) ++next[static_cast<std::size_t>(member(p) - from) + 1];
+        for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+        std::vector<std::pair<int, int>> sorted(pairs.size());
+        for (const auto& p : pairs) sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(member(p) - from)]++)] = p;
+        pairs.swap(sorted);
+        return true;
+    };
+    if (!countOut([](const std::pair<int, int>& p) { return p.second; }) ||
+        !countOut([](const std::pair<int, int>& p) { return p.first; }))
+        std::sort(pairs.begin(), pairs.end());
+}
+
 // The blocks wholly left and wholly right of each position, counted and measured for all
 // positions at once: whether they are enough, and wide enough, to be columns. Most
 // positions fail on this alone, which lists no block.
@@ -328,8 +353,8 @@ public:
             m_byRight.emplace_back(b->GetRight(), b->GetLeft());
             m_byLeft.emplace_back(b->GetLeft(), b->GetRight());
         }
-        std::sort(m_byRight.begin(), m_byRight.end());
-        std::sort(m_byLeft.begin(), m_byLeft.end());
+        SortPairs(m_byRight);
+        SortPairs(m_byLeft);
         // The leftmost left of the first i blocks by right, the rightmost right of the
         // blocks from i on by left.
         m_leftmost.resize(m_byRight.size() + 1);
@@ -440,6 +465,16 @@ public:
             for (std::uint64_t bits = m_words[w]; bits != 0; bits &= bits - 1)
                 visit(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
     }
+    // Visits the ranks from `first` on, ascending, while `visit` answers true.
+    template <typename Visit> void ForEachFrom(std::size_t first, Visit visit) const
+    {
+        for (std::size_t w = first / 64; w < m_words.size(); ++w) {
+            std::uint64_t bits = m_words[w];
+            if (w == first / 64) bits &= ~std::uint64_t{0} << (first % 64);
+            for (; bits != 0; bits &= bits - 1)
+                if (!visit(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)))) return;
+        }
+    }
 
 private:
     std::vector<std::uint64_t> m_words;
@@ -467,12 +502,12 @@ public:
         m_right.Reset(static_cast<std::size_t>(n), true);
         // A block leaves the right where it comes over the position, and no longer lies over
         // it where it joins the left, unless it is inside out.
-        std::sort(m_toLeft.begin(), m_toLeft.end());
-        std::sort(m_onOver.begin(), m_onOver.end());
+        SortPairs(m_toLeft);
+        SortPairs(m_onOver);
         if (m_onOver.size() == m_offRight.size())
             m_offRight = m_onOver;
         else
-            std::sort(m_offRight.begin(), m_offRight.end());
+            SortPairs(m_offRight);
         for (const auto& event : m_toLeft)
             if (m_rects[static_cast<std::size_t>(event.second)].left <= m_rects[static_cast<std::size_t>(event.second)].right)
                 m_offOver.push_back(event);
@@ -521,6 +556,24 @@ public:
         m_runBegin.assign(runs + 1, n);
         for (int i = n; i-- > 0;) m_runBegin[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])] = i;
         m_out.assign(static_cast<std::size_t>(n), 0);
+        // Row by row from the first top to the last, the first rank whose top lies at or below
+        // it and the last run starting at or above it, where the rows are not many more than
+        // the blocks.
+        if (n > 0 && static_cast<long long>(m_rects.back().top) - m_rects.front().top + 2 <= 4LL * n + 64) {
+            m_tableTop = m_rects.front().top;
+            const int rowsAt = m_rects.back().top - m_tableTop + 2;
+            m_firstRankAt.resize(static_cast<std::size_t>(rowsAt));
+            m_runAt.resize(static_cast<std::size_t>(rowsAt));
+            std::size_t rank = 0;
+            std::size_t run = 0;
+            for (int k = 0; k < rowsAt; ++k) {
+                const int y = m_tableTop + k;
+                while (rank < m_rects.size() && m_rects[rank].top < y) ++rank;
+                while (run + 1 < m_runs.size() && m_runs[run + 1].first <= y) ++run;
+                m_firstRankAt[static_cast<std::size_t>(k)] = static_cast<int>(rank);
+                m_runAt[static_cast<std::size_t>(k)] = static_cast<int>(run);
+            }
+        }
         // The rows each side covers, row by row and run by run, where rows are the runs'.
         if (m_rowsProper && n > 0) {
             m_firstRow = m_runs.front().first;
@@ -653,23 +706,22 @@ public:
     bool HasLines(const RankSet& side, int top, int bottom, int wanted) const
     {
         if (wanted <= 0) return true;
-        const auto first = std::lower_bound(m_rects.begin(), m_rects.end(), top,
-                                            [](const Rect& r, int row) { return r.top < row; });
         int lines = 0;
         int lineBottom = 0;
-        for (auto i = static_cast<std::size_t>(first - m_rects.begin());
-             i < m_rects.size() && m_rects[i].top <= bottom; ++i) {
-            if (!side.Contains(i) || m_out[i]) continue;
+        // Only the side's own ranks are visited: ranks come by rows, so the first whose top
+        // lies below `bottom` ends the walk.
+        side.ForEachFrom(FirstRankFrom(top), [&](std::size_t i) {
             const Rect& b = m_rects[i];
-            if (b.bottom > bottom) continue;
+            if (b.top > bottom) return false;
+            if (m_out[i] || b.bottom > bottom) return true;
             if (lines > 0 && b.top <= lineBottom) {
                 lineBottom = std::max(lineBottom, b.bottom);
-                continue;
+                return true;
             }
-            if (++lines >= wanted) return true;
             lineBottom = b.bottom;
-        }
-        return false;
+            return ++lines < wanted;
+        });
+        return lines >= wanted;
     }
     // FlankedSorted of the sides as listed.
     bool Flanked(int top, int bottom) const
@@ -767,6 +819,11 @@ public:
     {
         m_runIds.clear();
         for (const CBlock* b : spanning) {
+            const long long k = static_cast<long long>(b->GetTop()) - m_tableTop;
+            if (k >= 0 && k < static_cast<long long>(m_runAt.size())) {
+                m_runIds.push_back(m_runAt[static_cast<std::size_t>(k)]);
+                continue;
+            }
             const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), b->GetTop(),
                                                 [](int row, const std::pair<int, int>& r) { return row < r.first; });
             m_runIds.push_back(static_cast<int>(after - m_runs.begin()) - 1);
@@ -778,6 +835,18 @@ public:
     }
 
 private:
+    // The first rank whose top lies at or below `top`.
+    std::size_t FirstRankFrom(int top) const
+    {
+        if (m_firstRankAt.empty())
+            return static_cast<std::size_t>(std::lower_bound(m_rects.begin(), m_rects.end(), top,
+                                                             [](const Rect& r, int row) { return r.top < row; }) -
+                                            m_rects.begin());
+        const long long k = static_cast<long long>(top) - m_tableTop;
+        if (k <= 0) return 0;
+        return k < static_cast<long long>(m_firstRankAt.size()) ? static_cast<std::size_t>(m_firstRankAt[static_cast<std::size_t>(k)])
+                                                                 : m_rects.size();
+    }
     // How many of a side's blocks cover each row, and the rows covered in all and in each run.
     struct Cover {
         std::vector<int> uses;
@@ -832,6 +901,9 @@ private:
     std::vector<int> m_takenRuns;
     std::vector<int> m_candidates;
     int m_firstRow = 0;
+    int m_tableTop = 0;               // the row of the tables' first entries
+    std::vector<int> m_firstRankAt;   // of each row: FirstRankFrom
+    std::vector<int> m_runAt;         // of each row: the last run starting at or above it
     Cover m_leftCover;
     Cover m_rightCover;
 };
@@ -1540,34 +1612,44 @@ public:
         for (int i = 0; i < count; ++i) {
             const CBlock* b = level.GetAt(i);
             if (!b) continue;
-            if (b->GetTop() > b->GetBottom())
-                m_upsideDown.push_back(i);
-            else
-                m_byTop.emplace_back(b->GetTop(), i);
+            (b->GetTop() > b->GetBottom() ? m_upsideDown : m_byTop).push_back({b->GetRect(), i});
         }
-        std::sort(m_byTop.begin(), m_byTop.end());
+        std::sort(m_byTop.begin(), m_byTop.end(), [](const Entry& a, const Entry& b) {
+            return std::pair{a.rect.top, a.index} < std::pair{b.rect.top, b.index};
+        });
         m_level = &level;
     }
 
-    // The blocks of `area` lying in its rectangle.
+    // The blocks of `area` lying in its rectangle. The rectangles are read from the table,
+    // not from each block, so only the blocks that lie in it are visited.
     void Collect(CAreaBitmap& area) const
     {
         const Rect r = area.GetRect();
-        std::vector<int> indices = m_upsideDown;
-        for (auto it = std::lower_bound(m_byTop.begin(), m_byTop.end(), std::pair{r.top, INT_MIN});
-             it != m_byTop.end() && it->first <= r.bottom; ++it)
-            indices.push_back(it->second);
+        const auto inside = [&r](const Rect& b) {
+            return b.left >= r.left && b.top >= r.top && b.right <= r.right && b.bottom <= r.bottom;
+        };
+        std::vector<int> indices;
+        for (const Entry& e : m_upsideDown)
+            if (inside(e.rect)) indices.push_back(e.index);
+        for (auto it = std::lower_bound(m_byTop.begin(), m_byTop.end(), r.top,
+                                        [](const Entry& e, int top) { return e.rect.top < top; });
+             it != m_byTop.end() && it->rect.top <= r.bottom; ++it)
+            if (inside(it->rect)) indices.push_back(it->index);
         std::sort(indices.begin(), indices.end());
-        CBlockList candidates;
-        candidates.reserve(indices.size());
-        for (int i : indices) candidates.push_back(m_level->GetAt(i));
-        area.CollectBlocks(std::move(candidates));
+        CBlockList blocks;
+        blocks.reserve(indices.size());
+        for (int i : indices) blocks.push_back(m_level->GetAt(i));
+        area.SetBlocks(std::move(blocks));
     }
 
 private:
+    struct Entry {
+        Rect rect;
+        int index;
+    };
     const CLevelLay* m_level = nullptr;
-    std::vector<std::pair<int, int>> m_byTop;  // top and level index
-    std::vector<int> m_upsideDown;
+    std::vector<Entry> m_byTop;  // by top, then level index
+    std::vector<Entry> m_upsideDown;
 };
 
 // One run of the cuts over a layout's basic blocks, appending to its columns and sections.
@@ -1626,7 +1708,7 @@ void RegionCutter::CutVertically(const CBlockList& blocks, int left, int top, in
 {
     // The profile spans the whole page width though only these blocks contribute.
     const CVerticalProjection profile(blocks, cols);
-    CIntervalList intervals(cols);
+    CIntervalList intervals(0);  // grown by the cut to its intervals
     profile.GetIntervals(intervals, cols);
     if (m_rules.wordSpaceChannelsUncut) JoinWordSpaceChannels(intervals, blocks);
     const int cutAt = intervals.GetCount();
@@ -1692,7 +1774,7 @@ void RegionCutter::CutHorizontally(CColumn* column, const QString& name, int& to
     for (const auto& c : m_columns) lastNumberBefore = std::max(lastNumberBefore, c->GetNumber());
 
     const CHorizontalProjection profile(column->GetBlocks(), rows);
-    CIntervalList intervals(rows);
+    CIntervalList intervals(0);  // grown by the cut to its intervals
     profile.GetMergedIntervals(intervals, rows);
     const int lastInterval = intervals.GetCount();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -20,17 +21,31 @@ void PutInterval(CIntervalList& list, int index, uint32_t start, uint32_t end)
     ends[index] = end;
 }
 
-int ProfileEntries(const std::vector<uint32_t>& profile, int n)
+// The profile of n entries where each block adds its amount to its entries first .. last,
+// those outside 0 .. n - 1 left out.
+template <typename Range> ProfileSpan MakeProfile(const CBlockList& blocks, int n, Range range)
 {
-    return std::clamp(n, 0, static_cast<int>(profile.size()));
-}
-
-// Adds `amount` to entries first .. last of the profile, those outside it left out.
-void AddToProfile(std::vector<uint32_t>& profile, int first, int last, int amount)
-{
-    const int from = std::max(first, 0);
-    const int to = std::min(last, static_cast<int>(profile.size()) - 1);
-    for (int i = from; i <= to; ++i) profile[i] += static_cast<uint32_t>(amount);
+    ProfileSpan profile;
+    profile.n = std::max(n, 0);
+    int from = profile.n;
+    int to = -1;
+    for (const CBlock* block : blocks) {
+        if (!block) continue;
+        const auto [first, last, amount] = range(*block);
+        if (std::max(first, 0) > std::min(last, profile.n - 1)) continue;
+        from = std::min(from, std::max(first, 0));
+        to = std::max(to, std::min(last, profile.n - 1));
+    }
+    if (from > to) return profile;
+    profile.from = from;
+    profile.values.assign(static_cast<std::size_t>(to - from + 1), 0);
+    for (const CBlock* block : blocks) {
+        if (!block) continue;
+        const auto [first, last, amount] = range(*block);
+        const int end = std::min(last, to);
+        for (int i = std::max(first, from); i <= end; ++i) profile.values[static_cast<std::size_t>(i - from)] += static_cast<uint32_t>(amount);
+    }
+    return profile;
 }
 
 struct Run {
@@ -38,18 +53,18 @@ struct Run {
     int end;
 };
 
-std::vector<Run> PlainRuns(const std::vector<uint32_t>& profile, int n)
+std::vector<Run> PlainRuns(const ProfileSpan& profile, int n)
 {
     std::vector<Run> runs;
-    const int entries = ProfileEntries(profile, n);
-    int y = 0;
+    const int entries = profile.End(n);
+    int y = profile.from;
     while (y < entries) {
-        if (profile[y] == 0) {
+        if (profile.At(y) == 0) {
             ++y;
             continue;
         }
         const int start = y;
-        while (y < entries && profile[y] > 0) ++y;
+        while (y < entries && profile.At(y) > 0) ++y;
         runs.push_back({start, y - 1});
     }
     return runs;
@@ -59,22 +74,31 @@ std::vector<Run> PlainRuns(const std::vector<uint32_t>& profile, int n)
 
 CIntervalList::CIntervalList(int n) : m_starts(std::max(n, 0), 0), m_ends(std::max(n, 0), 0) {}
 
-CVerticalProjection::CVerticalProjection(const CBlockList& blocks, int n) : m_profile(std::max(n, 0), 0)
+std::vector<uint32_t> ProfileSpan::Whole() const
 {
-    for (const CBlock* block : blocks)
-        if (block) AddToProfile(m_profile, block->GetLeft(), block->GetRight(), block->GetBottom() - block->GetTop());
+    std::vector<uint32_t> whole(static_cast<std::size_t>(n), 0);
+    std::copy(values.begin(), values.end(), whole.begin() + from);
+    return whole;
+}
+
+CVerticalProjection::CVerticalProjection(const CBlockList& blocks, int n)
+    : m_profile(MakeProfile(blocks, n, [](const CBlock& b) {
+          return std::tuple{b.GetLeft(), b.GetRight(), b.GetBottom() - b.GetTop()};
+      }))
+{
 }
 
 void CVerticalProjection::GetIntervals(CIntervalList& list, int n) const
 {
-    const int entries = ProfileEntries(m_profile, n);
+    // Past the kept entries every column is empty, so the last run ends at the first of them.
+    const int entries = m_profile.End(n);
     PutInterval(list, 0, 0, 0);
     int count = 0;
     // The page edge counts as an empty column on both sides, so ink reaching the edge of a
     // scan still makes a column.
-    int previousEmpty = -1;
-    for (int x = 0; x <= entries; ++x) {
-        if (x < entries && m_profile[x] != 0) continue;
+    int previousEmpty = m_profile.from - 1;
+    for (int x = m_profile.from; x <= entries; ++x) {
+        if (x < entries && m_profile.At(x) != 0) continue;
         if (x - previousEmpty > 2) {
             PutInterval(list, count, previousEmpty + 1, x - 1);
             ++count;
@@ -84,10 +108,11 @@ void CVerticalProjection::GetIntervals(CIntervalList& list, int n) const
     list.SetCount(count);
 }
 
-CHorizontalProjection::CHorizontalProjection(const CBlockList& blocks, int n) : m_profile(std::max(n, 0), 0)
+CHorizontalProjection::CHorizontalProjection(const CBlockList& blocks, int n)
+    : m_profile(MakeProfile(blocks, n, [](const CBlock& b) {
+          return std::tuple{b.GetTop(), b.GetBottom(), b.GetRight() - b.GetLeft()};
+      }))
 {
-    for (const CBlock* block : blocks)
-        if (block) AddToProfile(m_profile, block->GetTop(), block->GetBottom(), block->GetRight() - block->GetLeft());
 }
 
 void CHorizontalProjection::GetIntervals(CIntervalList& list, int n) const

@@ -6,6 +6,7 @@
 
 #include "layout/model/AreaBitmap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -30,6 +31,18 @@ private:
     std::vector<uint32_t> m_ends;
 };
 
+// A profile of n entries kept only over the entries its blocks reach: every other entry is 0,
+// so a region's profile costs what its blocks span, not the page.
+struct ProfileSpan {
+    int n = 0;
+    int from = 0;                  // the first entry kept
+    std::vector<uint32_t> values;  // entries from .. from + size - 1
+    // Entries from .. end - 1 of the first `entries` are all that may be non-zero.
+    int End(int entries) const { return std::min(from + static_cast<int>(values.size()), std::clamp(entries, 0, n)); }
+    uint32_t At(int i) const { return values[static_cast<std::size_t>(i - from)]; }
+    std::vector<uint32_t> Whole() const;
+};
+
 // Column profile: entry x is the sum of the heights of the blocks with left <= x <= right.
 // Entries outside 0 .. n - 1 are ignored, so a block reaching the page's edge is safe.
 class CVerticalProjection {
@@ -39,10 +52,10 @@ public:
     // Runs of at least two non-empty columns with an empty column on each side, the page
     // edges (entries -1 and n) counting as empty; count = number of intervals.
     void GetIntervals(CIntervalList& list, int n) const;
-    const std::vector<uint32_t>& Profile() const { return m_profile; }
+    std::vector<uint32_t> Profile() const { return m_profile.Whole(); }
 
 private:
-    std::vector<uint32_t> m_profile;
+    ProfileSpan m_profile;
 };
 
 // Row profile: entry y is the sum of the widths of the blocks with top <= y <= bottom.
@@ -56,8 +69,8 @@ public:
     // most frequent gap (the smaller one on a tie). count = index of the last interval;
     // with no run the single interval (0, 0) and count 0.
     void GetMergedIntervals(CIntervalList& list, int n) const;
-    const std::vector<uint32_t>& Profile() const { return m_profile; }
+    std::vector<uint32_t> Profile() const { return m_profile.Whole(); }
 
 private:
-    std::vector<uint32_t> m_profile;
+    ProfileSpan m_profile;
 };

@@ -165,6 +165,38 @@ TEST_F(LayoutDatabaseTest, WholeLayoutRoundTripsWithItsOwnBlockRows)
     EXPECT_TRUE(prompt.texts().isEmpty());
 }
 
+// A page's rows whose ids lie far apart (rows of other pages written between them) load as
+// rows numbered one after another do: texts, labels and links follow the moved row.
+TEST_F(LayoutDatabaseTest, RowsWhoseIdsLieFarApartLoadAsCloseOnesDo)
+{
+    CLayout saved;
+    BuildLayout(saved);
+    ASSERT_EQ(CLayoutStore(db()).Save(saved, m_pageId), 1);
+    const auto close = Load();
+    const qint64 last =
+        Db::Scalar(db(), "SELECT MAX(IDBLOCCO) FROM \"Blocco\" WHERE PAGINA = ?", {m_pageId}).toLongLong();
+    const qint64 far = last + 1000000;
+    for (const char* row : {"\"Blocco\" SET IDBLOCCO = ? WHERE IDBLOCCO", "\"Testo\" SET BLOCCO = ? WHERE BLOCCO",
+                            "\"Associazione Label\" SET BLOCCO = ? WHERE BLOCCO",
+                            "\"Composizione Blocco\" SET BLOCCOCOMPOSTO = ? WHERE BLOCCOCOMPOSTO",
+                            "\"Composizione Blocco\" SET BLOCCOCOMPONENTE = ? WHERE BLOCCOCOMPONENTE"})
+        Db::Exec(db(), QStringLiteral("UPDATE %1 = ?").arg(QLatin1String(row)), {far, last});
+    const auto apart = Load();
+    for (int level = 0; level < kLevelCount; ++level) {
+        ASSERT_EQ(apart->GetBlockCount(level), close->GetBlockCount(level)) << level;
+        for (int j = 0; j < close->GetBlockCount(level); ++j) {
+            const CBlock* a = close->GetBlock(level, j);
+            const CBlock* b = apart->GetBlock(level, j);
+            EXPECT_EQ(b->GetRect(), a->GetRect()) << level << "/" << j;
+            EXPECT_EQ(b->GetText(), a->GetText()) << level << "/" << j;
+            EXPECT_EQ(b->GetLabelList(), a->GetLabelList()) << level << "/" << j;
+            EXPECT_EQ(b->GetSubBlocks(), a->GetSubBlocks()) << level << "/" << j;
+        }
+    }
+    EXPECT_EQ(apart->GetBlock(4, 0)->GetText(), QStringLiteral("Dear Ann"));
+    EXPECT_EQ(apart->GetBlock(4, 0)->GetSubBlocks(), std::vector<int>{0});
+}
+
 TEST_F(LayoutDatabaseTest, ClassIsWrittenFromPageOneOnlyAndLoadedOnlyWhenClassified)
 {
     CLayout second;

@@ -109,6 +109,33 @@ TEST(ColumnIntervals, ProfileSumsHeightsOverClosedRanges)
     EXPECT_EQ(profile.Profile(), (std::vector<uint32_t>{1, 0, 7, 7, 9, 2, 0, 0}));
 }
 
+// A profile read over fewer entries than it was made with ends at the last entry read, which
+// then counts as the page's edge; past it nothing is cut.
+TEST(ColumnIntervals, FewerEntriesReadEndAtTheLastOfThem)
+{
+    Blocks blocks;
+    blocks.Add(Rect(10, 0, 20, 10));
+    blocks.Add(Rect(60, 0, 80, 10));
+    const CVerticalProjection columns(blocks.list, 100);
+    CIntervalList list(0);
+    columns.GetIntervals(list, 70);
+    EXPECT_EQ(Intervals(list, list.GetCount()), (std::vector<Interval>{{10, 20}, {60, 69}}));
+    columns.GetIntervals(list, 5);
+    EXPECT_EQ(list.GetCount(), 0);
+
+    Blocks rows;
+    rows.Add(Rect(0, 40, 10, 50));
+    rows.Add(Rect(0, 56, 10, 90));
+    const CHorizontalProjection profile(rows.list, 100);
+    std::vector<uint32_t> expected(100, 0);
+    for (int y = 40; y <= 50; ++y) expected[static_cast<size_t>(y)] = 10;
+    for (int y = 56; y <= 90; ++y) expected[static_cast<size_t>(y)] = 10;
+    EXPECT_EQ(profile.Profile(), expected);
+    CIntervalList runs(0);
+    profile.GetIntervals(runs, 60);
+    EXPECT_EQ(Intervals(runs, runs.GetCount()), (std::vector<Interval>{{40, 50}, {56, 59}}));
+}
+
 struct MergedRunCase {
     const char* name;
     std::vector<Interval> runs;  // rows of blocks, inclusive
