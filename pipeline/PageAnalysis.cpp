@@ -366,6 +366,7 @@ Status SegmentBasicBlocks(const CReducedBitmap& reduced, const SmoothingThreshol
     rules.thresholds = thresholds;
     rules.letterSpacedRows = marked.letterSpacedRows;
     rules.touchingRows = marked.touchingRows;
+    rules.horizontalRules = marked.horizontalRules;
     const Status segmented = SegmentPage(reduced, rules, *level);
     if (segmented) blocks = std::move(level);
     return segmented;

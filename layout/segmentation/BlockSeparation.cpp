@@ -1,6 +1,7 @@
 #include "layout/segmentation/BlockSeparation.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <bit>
 #include <climits>
@@ -645,21 +646,9 @@ int InkedColumns(const PixelPlane& plane, int top, int bottom, int left, int rig
     return static_cast<int>(std::count_if(counts.begin(), counts.end(), [](int c) { return c > 0; }));
 }
 
-}  // namespace
-
-std::vector<Rect> FindHorizontalRules(const PixelPlane& cells, const PixelPlane& reduced,
-                                      const HorizontalRuleSettings& settings, const std::vector<Rect>& sides,
-                                      int strokeHeight)
+// The lines `runs` make: runs on touching rows whose columns overlap are one line.
+std::vector<Rect> LinesOf(const std::vector<RowRun>& runs)
 {
-    const double stroke = strokeHeight > 0 ? strokeHeight : StrokeHeight(reduced);
-    const auto inStrokes = [stroke](double strokes) { return static_cast<int>(std::lround(strokes * stroke)); };
-    const int shortest = std::max(inStrokes(settings.ruleLength), 8);
-    const int thickest = std::max(inStrokes(settings.thickest), 2);
-    const int reach = std::max(inStrokes(settings.parallelReach), settings.besideRows + 1);
-    const int hatchReach = std::max(inStrokes(settings.hatchReach), settings.besideRows + 1);
-
-    // Long runs of touching rows whose columns overlap are one line.
-    const std::vector<RowRun> runs = LongRowRuns(cells, shortest, settings.gapBridged);
     const int count = static_cast<int>(runs.size());
     std::vector<int> parent(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) parent[static_cast<std::size_t>(i)] = i;
@@ -687,6 +676,101 @@ std::vector<Rect> FindHorizontalRules(const PixelPlane& cells, const PixelPlane&
                                                         Rect(run.left, run.row, run.right, run.row + 1));
         }
     }
+    return lines;
+}
+
+// Whether `line` lies in the head of the page under one row of print close over it, over its
+// columns (HorizontalRuleSettings::underHeadRow).
+bool UnderHeadRow(const PixelPlane& cells, const Rect& line, double stroke, const HorizontalRuleSettings& settings)
+{
+    if (line.top > settings.headShare * cells.Rows()) return false;
+    const auto count = [&](int y) { return y >= 0 ? cells.CountBlack(y, line.left, line.right) : 0; };
+    const auto inked = [&](int y) { return count(y) >= settings.inkedColumns; };
+    const int reach = static_cast<int>(std::lround(settings.headRowReach * stroke));
+    const int lowest = std::max(static_cast<int>(std::lround(stroke)), 2);
+    int y = line.top - 1;
+    while (true) {
+        while (y >= 0 && !inked(y)) --y;
+        if (y < 0 || line.top - 1 - y > reach) return false;
+        const int bottom = y + 1;
+        // A paper row inside the row of print (between its letters and their accents) is
+        // bridged; a row inked nearly across is a dark border's, no print's.
+        for (; inked(y) || inked(y - 1); --y)
+            if (count(y) > settings.headRowInked * (line.right - line.left)) return false;
+        // Ink lower than a letter's body (the rule's own edge, specks) is passed over.
+        if (bottom - (y + 1) >= lowest) return bottom - (y + 1) <= std::lround(settings.headRowHeight * stroke);
+    }
+}
+
+}  // namespace
+
+std::vector<Rect> FindRulesUnderHeadRow(const PixelPlane& cells, const PixelPlane& reduced,
+                                        const HorizontalRuleSettings& settings, const std::vector<Rect>& found,
+                                        int strokeHeight)
+{
+    const double stroke = strokeHeight > 0 ? strokeHeight : StrokeHeight(reduced);
+    const int thickest = std::max(static_cast<int>(std::lround(settings.thickest * stroke)), 2);
+    const int shortest = static_cast<int>(std::ceil(settings.headRuleShare * cells.Cols()));
+    std::vector<Rect> lines = LinesOf(LongRowRuns(cells, shortest, settings.gapBridged));
+    const int reach = static_cast<int>(std::lround(settings.parallelReach * stroke));
+    const int bridged = std::max(static_cast<int>(std::lround(stroke)), 2);
+    std::vector<Rect> rules;
+    for (const Rect& line : lines) {
+        if (line.bottom - line.top > thickest) continue;
+        const auto near = [&](const Rect& other) {
+            return &other != &line && other.top < line.bottom + reach && line.top < other.bottom + reach;
+        };
+        const auto holds = [&](const Rect& rule) { return Rect::Intersects(rule, line); };
+        if (std::any_of(lines.begin(), lines.end(), near) || std::any_of(found.begin(), found.end(), holds) ||
+            !UnderHeadRow(cells, line, stroke, settings))
+            continue;
+        // A rule a little askew climbs or falls a row at a time, beyond its long runs too: its
+        // ink is followed from its middle to each end, across gaps under `bridged` columns.
+        Rect rule = line;
+        const auto follow = [&](int step) {
+            int top = line.top;
+            int bottom = line.bottom;
+            for (int x = (line.left + line.right) / 2, paper = 0;
+                 x >= 0 && x < cells.Cols() && paper < bridged; x += step) {
+                int first = -1;
+                int end = -1;
+                for (int y = std::max(top - 1, 0); y < std::min(bottom + 1, cells.Rows()); ++y)
+                    if (cells.IsBlack(x, y)) {
+                        if (first < 0) first = y;
+                        end = y + 1;
+                    }
+                if (first < 0) {
+                    ++paper;
+                    continue;
+                }
+                paper = 0;
+                // Where letters touch it, the rule's rows stay as they were.
+                if (end - first > line.bottom - line.top) continue;
+                rule.Union(rule, Rect(x, first, x + 1, end));
+                top = first;
+                bottom = end;
+            }
+        };
+        follow(-1);
+        follow(1);
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+std::vector<Rect> FindHorizontalRules(const PixelPlane& cells, const PixelPlane& reduced,
+                                      const HorizontalRuleSettings& settings, const std::vector<Rect>& sides,
+                                      int strokeHeight)
+{
+    const double stroke = strokeHeight > 0 ? strokeHeight : StrokeHeight(reduced);
+    const auto inStrokes = [stroke](double strokes) { return static_cast<int>(std::lround(strokes * stroke)); };
+    const int shortest = std::max(inStrokes(settings.ruleLength), 8);
+    const int thickest = std::max(inStrokes(settings.thickest), 2);
+    const int reach = std::max(inStrokes(settings.parallelReach), settings.besideRows + 1);
+    const int hatchReach = std::max(inStrokes(settings.hatchReach), settings.besideRows + 1);
+
+    // Long runs of touching rows whose columns overlap are one line.
+    std::vector<Rect> lines = LinesOf(LongRowRuns(cells, shortest, settings.gapBridged));
 
     // A rule a little askew, or thicker than a unit, shows its ink in the rows along its long
     // runs too.

@@ -133,7 +133,29 @@ struct HorizontalRuleSettings {
     double parallelReach = 4.0;
     double hatchReach = 1.5;
     double parallelOverlap = 0.5;
+    // A rule under a running head (FindRulesUnderHeadRow) is a rule though the head's letters
+    // or the text's under it touch it or stand at its ends: its rows run across at least
+    // `headRuleShare` of the page, it lies in the top `headShare` of the page, and over its
+    // columns the ink close above it (rows inked in at least `inkedColumns` columns, none in
+    // more than `headRowInked` of them) is one row from one to `headRowHeight` stroke heights
+    // high, starting within `headRowReach` of it.
+    bool underHeadRow = false;
+    double headRuleShare = 0.35;
+    double headShare = 0.2;
+    int inkedColumns = 3;
+    double headRowInked = 0.75;
+    double headRowHeight = 5.0;
+    double headRowReach = 3.0;
+
+    bool operator==(const HorizontalRuleSettings&) const = default;
 };
+
+// The rules of `cells` under a running head (HorizontalRuleSettings::underHeadRow) that no
+// rule of `found` meets, in the order of their tops, each over all the rows and columns its
+// ink runs along.
+std::vector<Rect> FindRulesUnderHeadRow(const PixelPlane& cells, const PixelPlane& reduced,
+                                        const HorizontalRuleSettings& settings, const std::vector<Rect>& found,
+                                        int strokeHeight = 0);
 
 // The page's stroke height: about the height of its small letters (the median length of its
 // vertical black runs of two rows up to a sixteenth of the page, counted by their pixels).

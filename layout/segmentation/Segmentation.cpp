@@ -187,14 +187,21 @@ std::vector<BlockCandidate> ExtractCandidates(const CReducedBitmap& page, const 
         FindHorizontalRules(cells, reduced, rules.horizontalRules, sideCandidates, strokeHeight);
     const std::vector<Rect> sides = FrameSides(sideCandidates, acrossRules);
     downRules.insert(downRules.end(), sides.begin(), sides.end());
+    // A running head's rule parts head and text alike, but is no block: nobody labels it.
+    const std::vector<Rect> headRules =
+        rules.horizontalRules.underHeadRow
+            ? FindRulesUnderHeadRow(cells, reduced, rules.horizontalRules, acrossRules, strokeHeight)
+            : std::vector<Rect>{};
     std::vector<Rect> takenOut = acrossRules;
     takenOut.insert(takenOut.end(), sides.begin(), sides.end());
+    takenOut.insert(takenOut.end(), headRules.begin(), headRules.end());
     const PackedPlane unruled = takenOut.empty() ? PackedPlane(0, 0) : PackedPlane(WithoutRules(reduced, takenOut));
     const PackedPlane& packed = takenOut.empty() ? packedReduced : unruled;
     PixelPlane work = PixelPlane::FromPackedWords(
         reduced.Rows(), reduced.Cols(), SmoothedHorizontally(packed, SmoothedVertically(packed, cv), ch, ca).bits);
     CutAtRules(work, downRules);
     CutAcrossRules(work, acrossRules);
+    CutAcrossRules(work, headRules);
     std::vector<Rect> ruleRects = PartedAtCrossings(downRules, acrossRules);
     ruleRects.insert(ruleRects.end(), acrossRules.begin(), acrossRules.end());
     std::sort(ruleRects.begin(), ruleRects.end(), Rect::InScanOrder);

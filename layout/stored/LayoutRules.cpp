@@ -15,6 +15,7 @@ std::vector<StoredRulesVersion> BuildVersions()
     r.borders.frameLines = false;
     r.letterSpacedRows.joined = false;
     r.touchingRows.parted = false;
+    r.horizontalRules.underHeadRow = false;
     // The local analysis keeps lines and frame2 areas from running across a gutter between
     // columns that share a section, under every mark.
     r.lines.gutters.besideInsets = true;
@@ -262,6 +263,12 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "one row meeting the next's) at the emptiest row between each two, where the rows stand at "
                     "one pitch: each row is a block, as rows set apart are; a picture block of five rows of the page's "
                     "type or more set touching is text",
+                    r});
+    r.horizontalRules.underHeadRow = true;
+    rows.push_back({kCutsRuleUnderHeadRow,
+                    "the segmentation takes out a rule across the print under its first row (a running head's "
+                    "rule) though the head's letters or the text's touch it or stand at its ends: head and text "
+                    "are blocks apart",
                     r});
     return rows;
 }

@@ -6,6 +6,7 @@
 // the segmentation's own rules here serve a page segmented afresh under a mark.
 #pragma once
 
+#include "layout/segmentation/BlockSeparation.h"
 #include "layout/segmentation/BlockTyping.h"
 #include "layout/local/Frame1.h"
 #include "layout/local/Frame2.h"
@@ -56,6 +57,7 @@ enum RegionCuts : int {
     kCutsPrintInsideFrames = 31,
     kCutsJoinsAcrossEmptyRowsByEvidence = 32,
     kCutsTouchingRowsApart = 33,
+    kCutsRuleUnderHeadRow = 34,
 };
 
 struct LayoutRules {
@@ -63,6 +65,7 @@ struct LayoutRules {
     PageBorderSettings borders;
     LetterSpacedRowSettings letterSpacedRows;
     TouchingRowSettings touchingRows;
+    HorizontalRuleSettings horizontalRules;
     BlockTypeRules typing;
     GlobalAnalysisRules global;
     LineRules lines;

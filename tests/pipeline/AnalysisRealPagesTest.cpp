@@ -1586,3 +1586,41 @@ TEST(RealBookPages, ARowStandingAloneAtTheHeadOrFootOfThePrintStaysApartFromTheB
     ASSERT_NO_FATAL_FAILURE(
         ExpectNoParagraphParted(kCutsJoinsAcrossEmptyRowsByEvidence, kCutsPrintInsideFrames, Together::AsMany));
 }
+
+// Book pages whose running head stands over a rule that the first row of the text touches
+// (baltdiss 0025 and 0027, baurodwe 0058): taken out as a running head's rule, the rule keeps
+// head and text in basic blocks apart, where under the mark before one block held half of the
+// head and half of the first paragraph; no region loses its area.
+TEST(RealBookPages, ARuleUnderTheRunningHeadKeepsItFromTheTextInTheBasicBlocks)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/book-roles");
+    const QStringList names{"baltdiss_77478492X_0025", "baltdiss_77478492X_0027", "baurodwe_665546211_0058"};
+    std::vector<AnalysedLayouts::Job> jobs;
+    for (const QString& name : names)
+        for (const int cuts : {kCutsRuleUnderHeadRow, kCutsTouchingRowsApart})
+            jobs.push_back(AnalysisJob(books.filePath(name + ".tif"), cuts));
+    AnalysedLayouts::Ensure(jobs);
+    // Whether a basic block holds half of the running head and half of a paragraph.
+    const auto headJoined = [](const CLayout& layout, const std::vector<Region>& regions) {
+        for (const Rect& block : Rects(layout, kLevelBasicBlocks)) {
+            std::set<QString> held;
+            for (const Region& r : regions)
+                if (2 * Rect::OverlapArea(block, r.rect) >= r.rect.Area()) held.insert(r.kind);
+            if (held.count("Text:header") && held.count("Text:paragraph")) return true;
+        }
+        return false;
+    };
+    size_t job = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        const std::vector<Region> regions = ReadRegions(books.filePath(name + ".zones"));
+        ASSERT_FALSE(regions.empty()) << "missing fixture";
+        Status newestStatus, beforeStatus;
+        const CLayout& newest = AnalysedLayouts::Get(jobs[job++].key, newestStatus);
+        const CLayout& before = AnalysedLayouts::Get(jobs[job++].key, beforeStatus);
+        ASSERT_TRUE(newestStatus.ok() && beforeStatus.ok());
+        EXPECT_FALSE(headJoined(newest, regions));
+        EXPECT_TRUE(headJoined(before, regions));
+        ExpectNoRegionLost(regions, before, newest);
+    }
+}

@@ -264,6 +264,45 @@ TEST(BlockSeparation, ARuleOverAFootnoteKeepsItFromTheBodyAndIsABlockOfItsOwn)
     EXPECT_EQ(thin.Blocks(kCh, kRuleCv, kCa).size(), 2u);
 }
 
+// A running head (one row of words from column 80 to 168, rows 21 to 27) over a rule across
+// the measure at row 28, the text's first letters touching it from row 29 and its first stem
+// under the rule's left end; the text's last row ends at row 175. Where the rule is looked for
+// under a running head it keeps head and text apart and is no block (the paper cut along it
+// is 2 rows each side); looked for only where it stands free, all is one block. The same
+// lower on the page is no running head's. A rule a little askew (a row lower from column 200)
+// is found along all its length and both its rows.
+TEST(BlockSeparation, ARuleUnderTheRunningHeadKeepsItFromTheTextThoughLettersTouchIt)
+{
+    const auto blocks = [](const Page& page, bool underHeadRow) {
+        SegmentationRules rules = SegmentationRules::WithThresholds({kCh, kRuleCv, kCa});
+        rules.touchingRows.parted = false;
+        rules.horizontalRules.underHeadRow = underHeadRow;
+        CLevelLay level;
+        EXPECT_TRUE(SegmentPage(page.Reduced(), rules, level).ok());
+        std::vector<Rect> rects;
+        for (int i = 0; i < level.GetCount(); ++i) rects.push_back(level.GetAt(i)->GetRect());
+        return rects;
+    };
+    const auto drawn = [](int down, int stepAt) {
+        Page page(400, 256);
+        FillTextColumn(page, 80, 180, down + 29, down + 22);
+        page.Fill(23, down + 28, stepAt, down + 29);
+        page.Fill(stepAt, down + 29, 231, down + 30);
+        FillTextColumn(page, 23, 231, down + 180, down + 30);
+        return page;
+    };
+    const Page headed = drawn(0, 231);
+    EXPECT_EQ(blocks(headed, true), (std::vector<Rect>{Rect(80, 21, 168, 26), Rect(23, 31, 228, 176)}));
+    EXPECT_EQ(blocks(headed, false), std::vector<Rect>{Rect(23, 21, 231, 176)});
+    EXPECT_EQ(blocks(drawn(100, 231), true), std::vector<Rect>{Rect(23, 121, 231, 276)});
+
+    const CReducedBitmap askew = drawn(0, 200).Reduced();
+    HorizontalRuleSettings settings;
+    settings.underHeadRow = true;
+    EXPECT_EQ(FindRulesUnderHeadRow(askew.AnyInkCellPlane(), askew.ToPlane(), settings, {}),
+              std::vector<Rect>{Rect(23, 28, 231, 30)});
+}
+
 TEST(BlockSeparation, NoRuleAcrossThePageWhereNoneStandsAlone)
 {
     struct Case {
