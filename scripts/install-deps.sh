@@ -17,6 +17,7 @@ packages=(
   libx11-dev
   xvfb xauth
   libxml2-utils xsltproc
+  python3
   fonts-dejavu-core fonts-urw-base35
 )
 

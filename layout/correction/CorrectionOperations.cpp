@@ -8,6 +8,7 @@
 #include "layout/model/Layout.h"
 #include "layout/local/LocalAnalysis.h"
 #include "layout/global/Projection.h"
+#include "layout/stored/LayoutRules.h"
 
 #include <algorithm>
 #include <optional>

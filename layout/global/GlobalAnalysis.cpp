@@ -11,7 +11,7 @@
 #include "layout/global/GlobalAnalysis.h"
 #include "layout/model/Layout.h"
 #include "layout/model/Median.h"
-#include "layout/local/PictureCaptions.h"
+#include "layout/model/PageMeasures.h"
 #include "layout/global/Projection.h"
 #include "platform/Errors.h"
 
@@ -1460,11 +1460,11 @@ LineApart FirstLine(const CBlockList& blocks, int top, int bottom, bool fromFoot
 // whose area a column's area would otherwise take in). A piece of one of `passable` (pictures
 // the local analysis keeps apart from text set round them) does not, when the column takes in
 // less than half of that picture's box and every block inside the column keeps clear of it.
-bool Intruded(const Rect& column, const CBlockList& blocks, const std::vector<PictureCaptions::Picture>& passable = {})
+bool Intruded(const Rect& column, const CBlockList& blocks, const std::vector<PageMeasures::Picture>& passable = {})
 {
     const auto setRound = [&](const CBlock* b) {
         const Rect r = b->GetRect();
-        return std::any_of(passable.begin(), passable.end(), [&](const PictureCaptions::Picture& p) {
+        return std::any_of(passable.begin(), passable.end(), [&](const PageMeasures::Picture& p) {
             const bool piece = std::find(p.pieces.begin(), p.pieces.end(), r) != p.pieces.end();
             return piece && 2 * Rect::OverlapArea(p.box, column) < p.box.Area() &&
                    std::none_of(blocks.begin(), blocks.end(), [&](const CBlock* other) {
@@ -1687,19 +1687,19 @@ private:
     void AddLeftOutBlocks(const CBlockList& blocks, size_t firstSection, int parentNumber, const QString& parentName);
 
     // The page's pictures, found at the first need: the cuts leave the basic blocks as they are.
-    const std::vector<PictureCaptions::Picture>& PagePictures();
+    const std::vector<PageMeasures::Picture>& PagePictures();
 
     CLayout& m_layout;
     const GlobalAnalysisRules m_rules;
     CColumnList& m_columns;
     CSectionList& m_sections;
     const BlocksByRows m_basicBlocks;
-    std::optional<std::vector<PictureCaptions::Picture>> m_pictures;
+    std::optional<std::vector<PageMeasures::Picture>> m_pictures;
 };
 
-const std::vector<PictureCaptions::Picture>& RegionCutter::PagePictures()
+const std::vector<PageMeasures::Picture>& RegionCutter::PagePictures()
 {
-    if (!m_pictures) m_pictures = PictureCaptions::Pictures(m_layout);
+    if (!m_pictures) m_pictures = PageMeasures::Pictures(m_layout);
     return *m_pictures;
 }
 
@@ -1842,8 +1842,8 @@ void RegionCutter::JoinColumnsCarryingOn(int lastNumberBefore, const CBlockList&
 {
     const int apartGap = ApartLineGap(blocks, gutter);
     if (apartGap == 0) return;
-    static const std::vector<PictureCaptions::Picture> kNone;
-    const std::vector<PictureCaptions::Picture>& passable = m_rules.columnsCarryPastPictures ? PagePictures() : kNone;
+    static const std::vector<PageMeasures::Picture> kNone;
+    const std::vector<PageMeasures::Picture>& passable = m_rules.columnsCarryPastPictures ? PagePictures() : kNone;
     for (const bool leftSide : {true, false}) {
         const auto onSide = [&](const Rect& r) {
             return leftSide ? r.left < gutter.stripLeft && r.right <= gutter.stripRight
@@ -1875,14 +1875,14 @@ void RegionCutter::JoinColumnsCarryingOn(int lastNumberBefore, const CBlockList&
         };
         // The pictures the upper column was carried past: each stood in the stretch between
         // two of its columns, where it interrupts the gutter, with the side's text set round it.
-        std::vector<PictureCaptions::Picture> carriedPast;
+        std::vector<PageMeasures::Picture> carriedPast;
         for (size_t k = 1; k < side.size(); ++k) {
             CColumn* upper = side[k - 1];
             CColumn* lower = side[k];
             const Rect u = upper->GetRect();
             const Rect l = lower->GetRect();
             const Rect joined(std::min(u.left, l.left), u.top, std::max(u.right, l.right), l.bottom);
-            std::vector<PictureCaptions::Picture> past = carriedPast;
+            std::vector<PageMeasures::Picture> past = carriedPast;
             for (const auto& picture : passable)
                 if (picture.box.top >= u.bottom && picture.box.bottom <= l.top) past.push_back(picture);
             if (u.bottom >= l.top || !carriesOn(u, l) || Intruded(joined, blocks, past)) {

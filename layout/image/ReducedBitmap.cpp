@@ -1,8 +1,6 @@
 #include "layout/image/ReducedBitmap.h"
 
 #include "layout/image/BitCounts.h"
-#include "layout/segmentation/BlockSeparation.h"
-#include "layout/segmentation/GutterChannels.h"
 #include "layout/image/PackedPlane.h"
 
 #include <algorithm>

@@ -266,23 +266,6 @@ int PageRowHeight(const CLayout& layout)
     return UpperMedian(std::move(heights));
 }
 
-int PageTypeHeight(const CLayout& layout)
-{
-    const CLevelLay* blocks = layout.GetLevel(kLevelBasicBlocks);
-    return blocks ? TypeHeightOf(*blocks) : 0;
-}
-
-int TypeHeightOf(const CLevelLay& blocks)
-{
-    std::vector<int> heights;
-    for (int i = 0; i < blocks.GetCount(); ++i) {
-        const CBlock* block = blocks.GetAt(i);
-        if (block && block->GetType() == kBlockText && block->GetRect().Height() > kRuleMaxHeight)
-            heights.push_back(block->GetRect().Height());
-    }
-    return UpperMedian(std::move(heights));
-}
-
 bool LargerTypeAlone(const LineGaps& a, const LineGaps& b, int pageRowHeight)
 {
     if (a.rows != 1 || b.rows != 1) return false;

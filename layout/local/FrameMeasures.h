@@ -168,12 +168,8 @@ bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const R
 // type.
 int PageRowHeight(const CLayout& layout);
 
-// The median height of the page's basic blocks typed text, rules and dashes left out: the
-// height of its type's words, measured before any line is built (a line of the lines build
-// may hold a book's edge beside the text).
-int PageTypeHeight(const CLayout& layout);
-// The same of a level of basic blocks.
-int TypeHeightOf(const CLevelLay& blocks);
+using PageMeasures::PageTypeHeight;
+using PageMeasures::TypeHeightOf;
 
 // Whether of two single rows one is set in type larger than the other's and than the page's
 // body type, both by half: a heading over or under a line of text. Single rows differ in

@@ -44,14 +44,15 @@ void TakeOutAreas(CLayout& layout, const std::vector<char>& areas)
 
 }  // namespace
 
-Problems LocalAnalysis(CLayout& layout, const LayoutRules& rules)
+Problems LocalAnalysis(CLayout& layout, const LineRules& lines, const SetsOfLinesRules& setsOfLines,
+                       const Frame1Rules& frame1, const Frame2Rules& frame2)
 {
     SectionGutterStrips gutters;
-    Problems problems = BuildLines(layout, rules.lines, &gutters);
-    for (const Problems& more : {BuildSetsOfLines(layout, rules.setsOfLines), BuildFrame1(layout, rules.frame1),
-                                 BuildFrame2(layout, rules.frame2, gutters)})
+    Problems problems = BuildLines(layout, lines, &gutters);
+    for (const Problems& more : {BuildSetsOfLines(layout, setsOfLines), BuildFrame1(layout, frame1),
+                                 BuildFrame2(layout, frame2, gutters)})
         problems.insert(problems.end(), more.begin(), more.end());
     // What a reader sees nothing in is known once the areas are built.
-    if (rules.frame2.marginInkLeftOut && problems.empty()) TakeOutAreas(layout, MarginInkAreas(layout));
+    if (frame2.marginInkLeftOut && problems.empty()) TakeOutAreas(layout, MarginInkAreas(layout));
     return problems;
 }

@@ -5,22 +5,6 @@
 
 namespace LocalAnalysisSteps {
 
-Rect Union(const Rect& a, const Rect& b)
-{
-    return Rect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom));
-}
-
-bool OverlapHorizontally(const Rect& a, const Rect& b)
-{
-    return a.left < b.right && b.left < a.right;
-}
-
-bool OverlapVertically(const Rect& a, const Rect& b)
-{
-    return a.top < b.bottom && b.top < a.bottom;
-}
-
 bool Within(int value, int reference, int tolerance)
 {
     return reference - tolerance <= value && value <= reference + tolerance;

@@ -5,19 +5,15 @@
 #pragma once
 
 #include "layout/model/Layout.h"
+#include "layout/model/PageMeasures.h"
 #include "layout/local/PictureCaptions.h"
 
 namespace LocalAnalysisSteps {
 
-// A rule or a dash is at most this many layout units high; a row of type is higher.
-inline constexpr int kRuleMaxHeight = 2;
-
-// (smaller left, smaller top, larger right, larger bottom); degenerate rectangles count.
-Rect Union(const Rect& a, const Rect& b);
-
-// 1 when a and b overlap horizontally / vertically (touching edges do not).
-bool OverlapHorizontally(const Rect& a, const Rect& b);
-bool OverlapVertically(const Rect& a, const Rect& b);
+using PageMeasures::kRuleMaxHeight;
+using PageMeasures::OverlapHorizontally;
+using PageMeasures::OverlapVertically;
+using PageMeasures::Union;
 
 // Whether `value` lies within `tolerance` of `reference`, both bounds included.
 bool Within(int value, int reference, int tolerance);

@@ -1,14 +1,10 @@
 #include "layout/local/PictureCaptions.h"
-#include "layout/local/FrameMeasures.h"
-#include "layout/local/LocalAnalysisSteps.h"
 
 #include <algorithm>
 
 namespace PictureCaptions {
 
 namespace {
-
-constexpr int kLeastPictureTypeHeights = 4;
 
 void CollectBasicBlocks(const CLayout& layout, int level, const CBlock& block, std::vector<const CBlock*>& out)
 {
@@ -40,55 +36,10 @@ bool IsPicture(const Ink& ink, const std::vector<Picture>& pictures)
 
 }  // namespace
 
-bool WithinReach(const Rect& a, const Rect& b, int reach)
-{
-    const int across = std::max(a.left, b.left) - std::min(a.right, b.right);
-    const int down = std::max(a.top, b.top) - std::min(a.bottom, b.bottom);
-    return across <= reach && down <= reach;
-}
-
-bool AtLeastPieceSize(const Rect& r, int typeHeight)
-{
-    return std::min(r.Width(), r.Height()) >= kLeastPieceTypeHeights * typeHeight;
-}
-
-std::vector<Picture> JoinedWithinReach(std::vector<Picture> pictures, int reach)
-{
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (size_t i = 0; i < pictures.size(); ++i)
-            for (size_t j = pictures.size(); j-- > i + 1;)
-                if (WithinReach(pictures[i].box, pictures[j].box, reach)) {
-                    Picture& kept = pictures[i];
-                    kept.box = LocalAnalysisSteps::Union(kept.box, pictures[j].box);
-                    kept.pieces.insert(kept.pieces.end(), pictures[j].pieces.begin(), pictures[j].pieces.end());
-                    pictures.erase(pictures.begin() + static_cast<std::ptrdiff_t>(j));
-                    joined = true;
-                }
-    }
-    return pictures;
-}
-
-std::vector<Picture> Pictures(const CLayout& layout)
-{
-    const int typeHeight = std::max(FrameMeasures::PageTypeHeight(layout), 1);
-    std::vector<Picture> pieces;
-    for (int i = 0; i < layout.GetBlockCount(kLevelBasicBlocks); ++i) {
-        const CBlock* block = layout.GetBlock(kLevelBasicBlocks, i);
-        const Rect r = block ? block->GetRect() : Rect();
-        if (block && IsPictureType(block->GetType()) && AtLeastPieceSize(r, typeHeight)) pieces.push_back({r, {r}});
-    }
-    std::vector<Picture> pictures = JoinedWithinReach(std::move(pieces), typeHeight);
-    std::erase_if(pictures, [typeHeight](const Picture& p) {
-        return std::min(p.box.Width(), p.box.Height()) < kLeastPictureTypeHeights * typeHeight;
-    });
-    return pictures;
-}
-
 int PictureHolding(const std::vector<Picture>& pictures, const Rect& r)
 {
-    using LocalAnalysisSteps::OverlapHorizontally;
-    using LocalAnalysisSteps::OverlapVertically;
+    using PageMeasures::OverlapHorizontally;
+    using PageMeasures::OverlapVertically;
     if (r.Area() <= 0) return -1;
     for (size_t k = 0; k < pictures.size(); ++k) {
         const Picture& p = pictures[k];

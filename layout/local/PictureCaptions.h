@@ -1,40 +1,21 @@
 // A picture and its caption, which a reader names apart however close they are set: the
-// pictures of a page as the boxes of their ink, and the test by which the builds of the
-// local analysis keep a caption apart from its picture.
+// test by which the builds of the local analysis keep a caption apart from its picture (the
+// page's pictures, as the boxes of their ink, are measured in PageMeasures.h).
 #pragma once
 
 #include "layout/model/Layout.h"
+#include "layout/model/PageMeasures.h"
 
 #include <vector>
 
 namespace PictureCaptions {
 
-// A picture of the page: the image and graphic basic blocks that make it, and their box.
-struct Picture {
-    Rect box;
-    std::vector<Rect> pieces;
-};
-
-// A piece of a picture is at least this many of the page's type heights high and wide (no
-// word the tree took for an image, no rule down a gutter), a picture four.
-inline constexpr int kLeastPieceTypeHeights = 2;
-
-// Whether a box is large enough for the page's type to be a piece of a picture: at least two
-// of its type heights high and wide. A speck, a dash, a rule or a row of type is less.
-bool AtLeastPieceSize(const Rect& r, int typeHeight);
-
-// Whether two boxes come within `reach` of each other both ways.
-bool WithinReach(const Rect& a, const Rect& b, int reach);
-
-// The pictures, each with the pieces of those lying within `reach` of it both ways (or of a
-// picture so grown) taken in.
-std::vector<Picture> JoinedWithinReach(std::vector<Picture> pictures, int reach);
-
-// The page's pictures: its image and graphic basic blocks at least two of the page's type
-// heights high and wide, those within a type height of one another (or of a picture so
-// grown) taken as one picture, at least four type heights high and wide. A word or a rule
-// the tree took for an image is no picture.
-std::vector<Picture> Pictures(const CLayout& layout);
+using PageMeasures::AtLeastPieceSize;
+using PageMeasures::JoinedWithinReach;
+using PageMeasures::kLeastPieceTypeHeights;
+using PageMeasures::Picture;
+using PageMeasures::Pictures;
+using PageMeasures::WithinReach;
 
 // The index of the first picture that holds `r` as its lettering, or -1: at least half of `r`
 // lies in the picture's box, with the picture's ink over it and under it, or on its left and

@@ -1,5 +1,4 @@
 #include "layout/model/Layout.h"
-#include "layout/stored/LayoutRules.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ template <typename List> bool EveryRegionHasPartner(const List& mine, const List
 }  // namespace
 
 CLayout::CLayout()
-    : m_regionCuts(StoredRules::NewestMark())
+    : m_regionCuts(FreshRegionCuts())
 {
     CreateLevels();
 }
@@ -138,7 +137,7 @@ void CLayout::Reset()
             m_levels[i] = std::make_unique<CLevelLay>(kLevelTable[i].initialSize, kLevelTable[i].growthStep);
     }
     m_operations.clear();
-    m_regionCuts = StoredRules::NewestMark();
+    m_regionCuts = FreshRegionCuts();
 }
 
 void CLayout::CopyFrom(const CLayout& source)

@@ -116,6 +116,9 @@ public:
     // StoredRules::ForMark gives (LayoutRules.h); a layout analysed afresh has the newest.
     int GetRegionCuts() const { return m_regionCuts; }
     void SetRegionCuts(int cuts) { m_regionCuts = cuts; }
+    // The mark of a layout analysed afresh: the table's newest. The table defines it
+    // (LayoutRules.cpp), which the model, below every stage, does not include.
+    static int FreshRegionCuts();
 
     // ---- Correction operations (CorrectionOperations.cpp) ----------------------------
     // The problems are those of the local analysis run when `reanalyse` is set.

@@ -1,11 +1,10 @@
 #include "layout/segmentation/BlockTyping.h"
 
 #include "layout/model/Block.h"
-#include "layout/local/FrameMeasures.h"
 #include "layout/segmentation/LetterSpacedRows.h"
 #include "layout/model/LevelLay.h"
 #include "layout/model/Median.h"
-#include "layout/local/PictureCaptions.h"
+#include "layout/model/PageMeasures.h"
 #include "layout/image/PixelPlane.h"
 #include "layout/image/ReducedBitmap.h"
 #include "layout/segmentation/TouchingRows.h"
@@ -219,7 +218,7 @@ void RetypePictureShapes(CLevelLay& blocks, const BlockTypeRules& rules, const P
                          const TextMedians& text, const PictureMeasures& measures)
 {
     const int typeHeight =
-        rules.rowsOfTypeInStrips || rules.smallInkNoPicture ? FrameMeasures::TypeHeightOf(blocks) : 0;
+        rules.rowsOfTypeInStrips || rules.smallInkNoPicture ? PageMeasures::TypeHeightOf(blocks) : 0;
     const auto linesOfType = [&](const Rect& r) {
         if (page.Rows() <= 0) return false;
         if (LetterSpaced(page, r, rules)) return true;
@@ -256,7 +255,7 @@ bool TypeBeside(const CLevelLay& blocks, const Rect& r, int typeHeight)
     return false;
 }
 
-// A picture is its pieces (PictureCaptions::AtLeastPieceSize) with those within a type height
+// A picture is its pieces (PageMeasures::AtLeastPieceSize) with those within a type height
 // of one another; an image or graphic block less than a piece and not within a type height of
 // a picture is none. A stroke or bar across, of long black runs, is a dash when it is shorter
 // than a rule and type stands beside it, else a rule; ink in strokes of the text's width (a
@@ -264,24 +263,24 @@ bool TypeBeside(const CLevelLay& blocks, const Rect& r, int typeHeight)
 void RetypeInkTooSmallForAPicture(CLevelLay& blocks, const BlockTypeRules& rules, const TextMedians& text,
                                   const PictureMeasures& measures)
 {
-    const int typeHeight = FrameMeasures::TypeHeightOf(blocks);
+    const int typeHeight = PageMeasures::TypeHeightOf(blocks);
     if (text.blocks < 3 || typeHeight <= 0) return;
-    std::vector<PictureCaptions::Picture> pieces;
+    std::vector<PageMeasures::Picture> pieces;
     for (int i = 0; i < blocks.GetCount(); ++i) {
         const CBlock* block = blocks.GetAt(i);
-        if (block && IsPictureType(block->GetType()) && PictureCaptions::AtLeastPieceSize(block->GetRect(), typeHeight))
+        if (block && IsPictureType(block->GetType()) && PageMeasures::AtLeastPieceSize(block->GetRect(), typeHeight))
             pieces.push_back({block->GetRect(), {block->GetRect()}});
     }
-    const std::vector<PictureCaptions::Picture> pictures =
-        PictureCaptions::JoinedWithinReach(std::move(pieces), typeHeight);
+    const std::vector<PageMeasures::Picture> pictures =
+        PageMeasures::JoinedWithinReach(std::move(pieces), typeHeight);
     for (int i = 0; i < blocks.GetCount(); ++i) {
         CBlock* block = blocks.GetAt(i);
         if (!block || !IsPictureType(block->GetType())) continue;
         const Rect r = block->GetRect();
-        const bool inAPicture = std::any_of(pictures.begin(), pictures.end(), [&](const PictureCaptions::Picture& p) {
-            return PictureCaptions::WithinReach(p.box, r, typeHeight);
+        const bool inAPicture = std::any_of(pictures.begin(), pictures.end(), [&](const PageMeasures::Picture& p) {
+            return PageMeasures::WithinReach(p.box, r, typeHeight);
         });
-        if (inAPicture || r.Height() > PictureCaptions::kLeastPieceTypeHeights * typeHeight) continue;
+        if (inAPicture || r.Height() > PageMeasures::kLeastPieceTypeHeights * typeHeight) continue;
         const bool typeStrokes = InStrokesOfType(*block, text, measures);
         if (r.Width() >= rules.ruleLengthRatio * std::max(r.Height(), 1) && !typeStrokes)
             block->SetType(r.Width() < rules.ruleLengthInText * typeHeight && TypeBeside(blocks, r, typeHeight)

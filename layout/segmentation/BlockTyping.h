@@ -36,7 +36,7 @@ struct BlockTypeRules {
     // (LetterSpacedRows.h) is a letter-spaced line of type.
     bool letterSpacedRowsText = false;
     // An image or graphic block less than two of the page's type heights high or wide
-    // (PictureCaptions::AtLeastPieceSize), and not within a type height of a picture, is no
+    // (PageMeasures::AtLeastPieceSize), and not within a type height of a picture, is no
     // picture: a speck, a dash among type or a row of type is text, a bar a rule. A block thin
     // and long enough for a rule, a third of a type height high at least, whose ink is in
     // strokes of the text's width, is a row of small type, no rule.

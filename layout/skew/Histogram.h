@@ -7,6 +7,7 @@
 // one) is taken as 1, so no distance is ever divided by zero.
 #pragma once
 
+#include "layout/skew/ShearSearch.h"
 #include "layout/skew/TextSkew.h"
 #include "platform/Problem.h"
 
@@ -92,16 +93,6 @@ private:
     int m_mean = 0;
 };
 
-// Steps of the coarse shear search.
-inline constexpr int kShearCoarseStep = 20;
-// The shear of the highest score in -w..w: a coarse search in steps of 20, a walk in steps
-// of 10 up to the peak from its far side, and parabolas through the walk's last three
-// points; 0 when no coarse shear scores above 0.
-int SearchShearPeak(int w, const std::function<std::int64_t(int)>& score);
-
-// A row distance given for a resolution scale of 1 divided by the scale, truncated; scales
-// of 0 or below count as 1.
-int ScaledRows(double rows, float scale);
 // A shear of `shear` rows over `widthPixels` as an angle in degrees (0 for no width).
 double ShearToDegrees(int shear, int widthPixels);
 // Degrees as radians with the constant the page rotation expects (degrees x 1.5708 / 90).

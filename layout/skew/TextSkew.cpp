@@ -1,7 +1,7 @@
 #include "layout/skew/TextSkew.h"
 
 #include "layout/image/BitCounts.h"
-#include "layout/skew/Histogram.h"
+#include "layout/skew/ShearSearch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "layout/stored/LayoutRules.h"
+#include "layout/local/LocalAnalysis.h"
 #include "layout/model/Layout.h"
 
 #include <algorithm>
@@ -320,3 +321,13 @@ int MarkOfStored(qint64 value)
 }
 
 }  // namespace StoredRules
+
+int CLayout::FreshRegionCuts()
+{
+    return StoredRules::NewestMark();
+}
+
+Problems LocalAnalysis(CLayout& layout, const LayoutRules& rules)
+{
+    return LocalAnalysis(layout, rules.lines, rules.setsOfLines, rules.frame1, rules.frame2);
+}

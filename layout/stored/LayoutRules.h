@@ -101,3 +101,6 @@ const LayoutRules& OfLayout(const CLayout& layout);
 int MarkOfStored(qint64 value);
 
 }  // namespace StoredRules
+
+// The local analysis (LocalAnalysis.h) by a row's rules of its four builds.
+Problems LocalAnalysis(CLayout& layout, const LayoutRules& rules);

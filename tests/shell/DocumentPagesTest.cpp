@@ -1,5 +1,6 @@
 #include "layout/model/Layout.h"
 #include "layout/local/LocalAnalysis.h"
+#include "layout/stored/LayoutRules.h"
 #include "layout/image/PageImage.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "layout/dialogs/RotateDlg.h"

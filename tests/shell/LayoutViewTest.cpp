@@ -2,6 +2,7 @@
 #include "LayoutViewFixtures.h"
 #include "layout/model/CorrectionText.h"
 #include "layout/local/LocalAnalysis.h"
+#include "layout/stored/LayoutRules.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 #include "platform/PromptService.h"
 #include "shell/BlockInfoDlg.h"
