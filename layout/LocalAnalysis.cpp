@@ -52,6 +52,7 @@ Problems LocalAnalysis(CLayout& layout, const LayoutRules& rules)
                                  BuildFrame2(layout, rules.frame2, gutters)})
         problems.insert(problems.end(), more.begin(), more.end());
     // What a reader sees nothing in is known once the areas are built.
-    if (rules.frame2.marginInkLeftOut && problems.empty()) TakeOutAreas(layout, MarginInkAreas(layout));
+    if (rules.frame2.marginInkLeftOut && problems.empty())
+        TakeOutAreas(layout, MarginInkAreas(layout, rules.frame2.lineBitsOverThePrintLeftOut));
     return problems;
 }

@@ -1609,3 +1609,40 @@ TEST(RealBookPages, ARuleUnderTheRunningHeadKeepsItFromTheTextInTheBasicBlocks)
         ExpectNoRegionLost(regions, before, newest);
     }
 }
+
+// The pieces of a dark border the scan left over the head of baltdiss 0025 and 0027, short
+// rules high over the running head: from the mark that takes them out they make no area. Every
+// area that is gone lay mostly outside the regions a reader labels (rules aside), and no region
+// loses its area.
+TEST(RealBookPages, PiecesOfABorderOverTheHeadMakeNoArea)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/book-roles");
+    const QStringList names{"baltdiss_77478492X_0025", "baltdiss_77478492X_0027"};
+    std::vector<AnalysedLayouts::Job> jobs;
+    for (const QString& name : names)
+        for (const int cuts : {kCutsLineBitsOverThePrintLeftOut, kCutsRuleUnderHeadRow})
+            jobs.push_back(AnalysisJob(books.filePath(name + ".tif"), cuts));
+    AnalysedLayouts::Ensure(jobs);
+    size_t job = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        const std::vector<Region> regions = ReadRegions(books.filePath(name + ".zones"));
+        ASSERT_FALSE(regions.empty()) << "missing fixture";
+        Status newestStatus, beforeStatus;
+        const CLayout& newest = AnalysedLayouts::Get(jobs[job++].key, newestStatus);
+        const CLayout& before = AnalysedLayouts::Get(jobs[job++].key, beforeStatus);
+        ASSERT_TRUE(newestStatus.ok() && beforeStatus.ok());
+        const std::vector<Rect> kept = Rects(newest, kLevelFrame2);
+        int gone = 0;
+        for (const Rect& area : Rects(before, kLevelFrame2)) {
+            if (std::find(kept.begin(), kept.end(), area) != kept.end()) continue;
+            ++gone;
+            long long labelled = 0;
+            for (const Region& r : regions)
+                if (r.kind != "Separator") labelled += Rect::OverlapArea(area, r.rect);
+            EXPECT_LT(2 * labelled, area.Area()) << "area at " << area.left << "," << area.top;
+        }
+        EXPECT_GT(gone, 0);
+        ExpectNoRegionLost(regions, before, newest);
+    }
+}
