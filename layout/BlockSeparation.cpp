@@ -744,7 +744,8 @@ std::vector<Rect> FindRulesUnderHeadRow(const PixelPlane& cells, const PixelPlan
                     continue;
                 }
                 paper = 0;
-                // Where letters touch it, the rule's rows stay as they were.
+                rule.Union(rule, Rect(x, rule.top, x + 1, rule.bottom));
+                // Where letters touch it or it thickens, the rule's rows stay as they were.
                 if (end - first > line.bottom - line.top) continue;
                 rule.Union(rule, Rect(x, first, x + 1, end));
                 top = first;
