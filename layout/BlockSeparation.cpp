@@ -1,7 +1,6 @@
 #include "layout/BlockSeparation.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <array>
 #include <bit>
 #include <climits>
@@ -711,7 +710,7 @@ std::vector<Rect> FindRulesUnderHeadRow(const PixelPlane& cells, const PixelPlan
     const double stroke = strokeHeight > 0 ? strokeHeight : StrokeHeight(reduced);
     const int thickest = std::max(static_cast<int>(std::lround(settings.thickest * stroke)), 2);
     const int shortest = static_cast<int>(std::ceil(settings.headRuleShare * cells.Cols()));
-    std::vector<Rect> lines = LinesOf(LongRowRuns(cells, shortest, settings.gapBridged));
+    const std::vector<Rect> lines = LinesOf(LongRowRuns(cells, shortest, settings.gapBridged));
     const int reach = static_cast<int>(std::lround(settings.parallelReach * stroke));
     const int bridged = std::max(static_cast<int>(std::lround(stroke)), 2);
     std::vector<Rect> rules;
