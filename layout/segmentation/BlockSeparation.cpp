@@ -1,7 +1,6 @@
 #include "layout/segmentation/BlockSeparation.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <array>
 #include <bit>
 #include <climits>
@@ -711,7 +710,7 @@ std::vector<Rect> FindRulesUnderHeadRow(const PixelPlane& cells, const PixelPlan
     const double stroke = strokeHeight > 0 ? strokeHeight : StrokeHeight(reduced);
     const int thickest = std::max(static_cast<int>(std::lround(settings.thickest * stroke)), 2);
     const int shortest = static_cast<int>(std::ceil(settings.headRuleShare * cells.Cols()));
-    std::vector<Rect> lines = LinesOf(LongRowRuns(cells, shortest, settings.gapBridged));
+    const std::vector<Rect> lines = LinesOf(LongRowRuns(cells, shortest, settings.gapBridged));
     const int reach = static_cast<int>(std::lround(settings.parallelReach * stroke));
     const int bridged = std::max(static_cast<int>(std::lround(stroke)), 2);
     std::vector<Rect> rules;
@@ -744,7 +743,8 @@ std::vector<Rect> FindRulesUnderHeadRow(const PixelPlane& cells, const PixelPlan
                     continue;
                 }
                 paper = 0;
-                // Where letters touch it, the rule's rows stay as they were.
+                rule.Union(rule, Rect(x, rule.top, x + 1, rule.bottom));
+                // Where letters touch it or it thickens, the rule's rows stay as they were.
                 if (end - first > line.bottom - line.top) continue;
                 rule.Union(rule, Rect(x, first, x + 1, end));
                 top = first;

@@ -448,6 +448,48 @@ template <typename Compare> void CompareMarksOnBookPages(int newer, int earlier,
         });
 }
 
+// Each of the book-roles pages `names` with its regions, analysed under a newer mark and under
+// an earlier one (shared analyses, blocks typed by their shape); the newer loses no region, and
+// `compare` checks the rest.
+template <typename Compare>
+void CompareMarksOnBookRolesPages(const QStringList& names, int newer, int earlier, Compare compare)
+{
+    const QDir books(TestEnvironment::SourceDir() + "/data/book-roles");
+    std::vector<AnalysedLayouts::Job> jobs;
+    for (const QString& name : names)
+        for (const int cuts : {newer, earlier}) jobs.push_back(AnalysisJob(books.filePath(name + ".tif"), cuts));
+    AnalysedLayouts::Ensure(jobs);
+    size_t job = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        const std::vector<Region> regions = ReadRegions(books.filePath(name + ".zones"));
+        ASSERT_FALSE(regions.empty()) << "missing fixture";
+        Status newestStatus, beforeStatus;
+        const CLayout& newest = AnalysedLayouts::Get(jobs[job++].key, newestStatus);
+        const CLayout& before = AnalysedLayouts::Get(jobs[job++].key, beforeStatus);
+        ASSERT_TRUE(newestStatus.ok() && beforeStatus.ok());
+        ExpectNoRegionLost(regions, before, newest);
+        compare(regions, before, newest);
+    }
+}
+
+// The frame2 areas of `before` that `newest` no longer has, each expected to lie mostly
+// outside the regions a reader labels (rules aside).
+int AreasGoneOutsideTheRegions(const std::vector<Region>& regions, const CLayout& before, const CLayout& newest)
+{
+    const std::vector<Rect> kept = Rects(newest, kLevelFrame2);
+    int gone = 0;
+    for (const Rect& area : Rects(before, kLevelFrame2)) {
+        if (std::find(kept.begin(), kept.end(), area) != kept.end()) continue;
+        ++gone;
+        long long labelled = 0;
+        for (const Region& r : regions)
+            if (r.kind != "Separator") labelled += Rect::OverlapArea(area, r.rect);
+        EXPECT_LT(2 * labelled, area.Area()) << "area at " << area.left << "," << area.top;
+    }
+    return gone;
+}
+
 // The paragraphs of the book pages lying in one area with the other paragraphs of their text
 // block, counted under a newer mark and an earlier one (`together`, by mark): none that did
 // under the earlier mark is parted under the newer, and no region is lost.
@@ -1100,15 +1142,7 @@ TEST(RealBookPages, SpecksAndBarsInTheMarginMakeNoAreaAndNoRegionIsLost)
     ASSERT_NO_FATAL_FAILURE(CompareMarksOnBookPages(
         kCutsMarginInkLeftOut, kCutsLetterSpacedRows,
         [&](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
-            const std::vector<Rect> kept = Rects(newest, kLevelFrame2);
-            for (const Rect& area : Rects(before, kLevelFrame2)) {
-                if (std::find(kept.begin(), kept.end(), area) != kept.end()) continue;
-                ++gone;
-                long long labelled = 0;
-                for (const Region& r : regions)
-                    if (r.kind != "Separator") labelled += Rect::OverlapArea(area, r.rect);
-                EXPECT_LT(2 * labelled, area.Area()) << "area at " << area.left << "," << area.top;
-            }
+            gone += AreasGoneOutsideTheRegions(regions, before, newest);
         }));
     EXPECT_GT(gone, 0);
 }
@@ -1593,13 +1627,6 @@ TEST(RealBookPages, ARowStandingAloneAtTheHeadOrFootOfThePrintStaysApartFromTheB
 // head and half of the first paragraph; no region loses its area.
 TEST(RealBookPages, ARuleUnderTheRunningHeadKeepsItFromTheTextInTheBasicBlocks)
 {
-    const QDir books(TestEnvironment::SourceDir() + "/data/book-roles");
-    const QStringList names{"baltdiss_77478492X_0025", "baltdiss_77478492X_0027", "baurodwe_665546211_0058"};
-    std::vector<AnalysedLayouts::Job> jobs;
-    for (const QString& name : names)
-        for (const int cuts : {kCutsRuleUnderHeadRow, kCutsTouchingRowsApart})
-            jobs.push_back(AnalysisJob(books.filePath(name + ".tif"), cuts));
-    AnalysedLayouts::Ensure(jobs);
     // Whether a basic block holds half of the running head and half of a paragraph.
     const auto headJoined = [](const CLayout& layout, const std::vector<Region>& regions) {
         for (const Rect& block : Rects(layout, kLevelBasicBlocks)) {
@@ -1610,17 +1637,23 @@ TEST(RealBookPages, ARuleUnderTheRunningHeadKeepsItFromTheTextInTheBasicBlocks)
         }
         return false;
     };
-    size_t job = 0;
-    for (const QString& name : names) {
-        SCOPED_TRACE(qPrintable(name));
-        const std::vector<Region> regions = ReadRegions(books.filePath(name + ".zones"));
-        ASSERT_FALSE(regions.empty()) << "missing fixture";
-        Status newestStatus, beforeStatus;
-        const CLayout& newest = AnalysedLayouts::Get(jobs[job++].key, newestStatus);
-        const CLayout& before = AnalysedLayouts::Get(jobs[job++].key, beforeStatus);
-        ASSERT_TRUE(newestStatus.ok() && beforeStatus.ok());
-        EXPECT_FALSE(headJoined(newest, regions));
-        EXPECT_TRUE(headJoined(before, regions));
-        ExpectNoRegionLost(regions, before, newest);
-    }
+    CompareMarksOnBookRolesPages(
+        {"baltdiss_77478492X_0025", "baltdiss_77478492X_0027", "baurodwe_665546211_0058"}, kCutsRuleUnderHeadRow,
+        kCutsTouchingRowsApart, [&](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
+            EXPECT_FALSE(headJoined(newest, regions));
+            EXPECT_TRUE(headJoined(before, regions));
+        });
+}
+
+// The pieces of a dark border the scan left over the head of baltdiss 0025 and 0027, short
+// rules high over the running head: from the mark that takes them out they make no area. Every
+// area that is gone lay mostly outside the regions a reader labels (rules aside), and no region
+// loses its area.
+TEST(RealBookPages, PiecesOfABorderOverTheHeadMakeNoArea)
+{
+    CompareMarksOnBookRolesPages(
+        {"baltdiss_77478492X_0025", "baltdiss_77478492X_0027"}, kCutsLineBitsOverThePrintLeftOut,
+        kCutsRuleUnderHeadRow, [](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
+            EXPECT_GT(AreasGoneOutsideTheRegions(regions, before, newest), 0);
+        });
 }
