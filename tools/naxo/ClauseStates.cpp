@@ -15,6 +15,31 @@ constexpr std::size_t kNodeBytes = 64;
 // searches of the benchmark's training sets of 80 pages keep.
 constexpr std::size_t kCachePerFactByte = 2;
 constexpr std::size_t kCacheFloorBytes = std::size_t(48) << 20;
+// A shape's keys that share their first value are served by that value's rows read once
+// where those rows are at most this many per key.
+constexpr std::size_t kRowsReadOnce = 8;
+
+// Whether the row holds, past the first, the values of one of the `count` keys of k values
+// from `keys` (ascending): the row's value for key value b is row[bound[b].second].
+bool KeyOf(const int* keys, size_t count, size_t k, const int* row, const std::vector<std::pair<int, int>>& bound)
+{
+    size_t low = 0, high = count;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        const int* key = keys + middle * k;
+        int order = 0;
+        for (size_t b = 1; order == 0 && b < k; ++b) {
+            const int value = row[bound[b].second];
+            order = key[b] < value ? -1 : key[b] > value ? 1 : 0;
+        }
+        if (order == 0) return true;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return false;
+}
 
 void AppendKey(std::string& key, const Slot& slot)
 {
@@ -355,35 +380,45 @@ std::unique_ptr<ShapeValues> ClauseStates::Compute(const State& state, const Lit
                     for (const int r : rows) visit(r);
                 });
             } else {
-                // Keys come ascending, so the first argument's rows serve a run of keys.
-                std::span<const int> firstRows;
-                int firstValue = kNone;
-                for (size_t at = 0; at < keys.size(); at += k) {
-                    const int* key = keys.data() + at;
-                    if (at == 0 || key[0] != firstValue) {
-                        firstValue = key[0];
-                        firstRows = relation->RowsWith(bound[0].second, firstValue);
+                // Keys come ascending: those of one first value are a run, which that value's rows
+                // serve. A few rows are read once, each looked up among the run's keys; many are
+                // left for the fewest rows of each key's other values.
+                for (size_t at = 0, end = 0; at < keys.size(); at = end) {
+                    const int firstValue = keys[at];
+                    for (end = at + k; end < keys.size() && keys[end] == firstValue;) end += k;
+                    const std::span<const int> firstRows = relation->RowsWith(bound[0].second, firstValue);
+                    if (firstRows.empty()) continue;
+                    if (firstRows.size() <= kRowsReadOnce * ((end - at) / k)) {
+                        for (const int r : firstRows)
+                            if (KeyOf(keys.data() + at, (end - at) / k, k, relation->Row(r), bound))
+                                visit(r);
+                            else
+                                m_training.budget.Step();
+                        continue;
                     }
-                    // The fewest rows among those of the bound arguments.
-                    std::span<const int> candidates;
-                    bool none = false;
-                    for (size_t b = 0; b < k; ++b) {
-                        const std::span<const int> rows = b == 0 ? firstRows : relation->RowsWith(bound[b].second, key[b]);
-                        if (rows.empty()) {
-                            none = true;
-                            break;
+                    for (size_t a = at; a < end; a += k) {
+                        const int* key = keys.data() + a;
+                        // The fewest rows among those of the bound arguments.
+                        std::span<const int> candidates = firstRows;
+                        bool none = false;
+                        for (size_t b = 1; b < k; ++b) {
+                            const std::span<const int> rows = relation->RowsWith(bound[b].second, key[b]);
+                            if (rows.empty()) {
+                                none = true;
+                                break;
+                            }
+                            if (rows.size() < candidates.size()) candidates = rows;
                         }
-                        if (b == 0 || rows.size() < candidates.size()) candidates = rows;
-                    }
-                    if (none) continue;
-                    for (const int r : candidates) {
-                        const int* row = relation->Row(r);
-                        bool match = true;
-                        for (size_t b = 0; match && b < k; ++b) match = row[bound[b].second] == key[b];
-                        if (match) {
-                            visit(r);
-                        } else {
-                            m_training.budget.Step();
+                        if (none) continue;
+                        for (const int r : candidates) {
+                            const int* row = relation->Row(r);
+                            bool match = true;
+                            for (size_t b = 0; match && b < k; ++b) match = row[bound[b].second] == key[b];
+                            if (match) {
+                                visit(r);
+                            } else {
+                                m_training.budget.Step();
+                            }
                         }
                     }
                 }
