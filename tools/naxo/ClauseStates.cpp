@@ -347,6 +347,11 @@ std::unique_ptr<ShapeValues> ClauseStates::Compute(const State& state, const Lit
     std::vector<int>& seen = m_scratchSeen;
     std::vector<std::pair<int, int>>& valueCovers = m_scratchValueCovers;
     valueCovers.clear();
+    // Per cover with a value, its smallest and (negated) largest, ascending once sorted.
+    std::vector<CoverValue>& lows = m_scratchLows;
+    std::vector<CoverValue>& highs = m_scratchHighs;
+    lows.clear();
+    highs.clear();
     for (size_t ci = 0; ci < state.examples.size(); ++ci) {
         const World& world = m_training.worlds[size_t(m_examples[size_t(state.examples[ci])].world)];
         const Rules::Relation* relation = world.facts.Find(shape.predicate);
@@ -426,23 +431,19 @@ std::unique_ptr<ShapeValues> ClauseStates::Compute(const State& state, const Lit
         } catch (const Rules::StepLimit&) {
         }
         if (numeric && low <= high) {
-            values.byLow.emplace_back(lowId, int(ci));
-            values.byHigh.emplace_back(highId, int(ci));
+            lows.push_back({low, int(ci), lowId});
+            highs.push_back({-high, int(ci), highId});
         }
         std::sort(seen.begin(), seen.end());
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
         for (int value : seen) valueCovers.emplace_back(value, int(ci));
     }
     // Each cover once, so ties keep the covers' order.
-    const Rules::Symbols& symbols = m_training.symbols;
-    std::sort(values.byLow.begin(), values.byLow.end(), [&](const auto& a, const auto& b) {
-        return std::pair(symbols.Number(a.first), a.second) < std::pair(symbols.Number(b.first), b.second);
-    });
-    std::sort(values.byHigh.begin(), values.byHigh.end(), [&](const auto& a, const auto& b) {
-        return std::pair(-symbols.Number(a.first), a.second) < std::pair(-symbols.Number(b.first), b.second);
-    });
-    values.byLow.shrink_to_fit();
-    values.byHigh.shrink_to_fit();
+    for (auto [sorted, to] : {std::pair{&lows, &values.byLow}, std::pair{&highs, &values.byHigh}}) {
+        std::sort(sorted->begin(), sorted->end());
+        to->reserve(sorted->size());
+        for (const CoverValue& cover : *sorted) to->emplace_back(cover.id, cover.cover);
+    }
     // Covers came in ascending order, and each value's covers stay in that order.
     std::sort(valueCovers.begin(), valueCovers.end());
     for (size_t i = 0; i < valueCovers.size(); ++i) {

@@ -86,6 +86,18 @@ struct ShapeValues {
 // Appends the literal's bytes to a key: equal keys, equal literals.
 void AppendKey(std::string& key, const Lit& literal);
 
+// A cover's number for a shape, with the number's constant: ordered by the number, then the
+// cover.
+struct CoverValue {
+    double value;
+    int cover;
+    int id;
+    bool operator<(const CoverValue& other) const
+    {
+        return value < other.value || (value == other.value && cover < other.cover);
+    }
+};
+
 struct Counts {
     int p = 0, n = 0, pAll = 0;
 };
@@ -135,6 +147,7 @@ private:
     std::vector<std::pair<int, int>> m_scratchValueCovers;
     std::vector<int> m_scratchCoverOf;  // per example, its cover in the state at hand, or -1
     std::vector<int> m_scratchTuples;
+    std::vector<CoverValue> m_scratchLows, m_scratchHighs;
 };
 
 }  // namespace Naxo
