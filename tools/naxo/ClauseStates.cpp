@@ -446,6 +446,13 @@ std::unique_ptr<ShapeValues> ClauseStates::Compute(const State& state, const Lit
     }
     // Covers came in ascending order, and each value's covers stay in that order.
     std::sort(valueCovers.begin(), valueCovers.end());
+    // Each of the value's runs sized once.
+    size_t distinct = 0;
+    for (size_t i = 0; i < valueCovers.size(); ++i)
+        distinct += i == 0 || valueCovers[i].first != valueCovers[i - 1].first ? 1 : 0;
+    values.values.reserve(distinct);
+    values.coversByValue.starts.reserve(distinct + 1);
+    values.coversByValue.numbers.reserve(valueCovers.size());
     for (size_t i = 0; i < valueCovers.size(); ++i) {
         if (i > 0 && valueCovers[i].first != valueCovers[i - 1].first) values.coversByValue.EndRun();
         if (i == 0 || valueCovers[i].first != valueCovers[i - 1].first) values.values.push_back(valueCovers[i].first);
