@@ -1,8 +1,12 @@
 #include "tools/naxo/ClauseStates.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace Naxo {
 
@@ -48,6 +52,38 @@ void AppendKey(std::string& key, const Slot& slot)
     if (slot.kind == Slot::Kind::Interval) {
         key.append(reinterpret_cast<const char*>(&slot.low), sizeof slot.low);
         key.append(reinterpret_cast<const char*>(&slot.high), sizeof slot.high);
+    }
+}
+
+// Sorts covers given in ascending order by their values, ties in that order. Many covers are
+// sorted a byte of the number at a time, lowest first, each pass keeping the order of the
+// last (the bytes all covers share are passed over); a few, by comparison.
+void SortByValue(std::vector<CoverValue>& covers, std::vector<CoverValue>& buffer)
+{
+    constexpr size_t kFew = 64;
+    if (covers.size() <= kFew) {
+        std::sort(covers.begin(), covers.end());
+        return;
+    }
+    // The number's bits in an order that is the numbers' order: -0 as 0, negatives reversed.
+    const auto keyOf = [](double value) {
+        const auto bits = std::bit_cast<std::uint64_t>(value + 0.0);
+        return bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
+    };
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const CoverValue& cover : covers) {
+        const std::uint64_t key = keyOf(cover.value);
+        for (size_t b = 0; b < 8; ++b) ++counts[b][(key >> (8 * b)) & 0xff];
+    }
+    buffer.resize(covers.size());
+    const std::uint64_t first = keyOf(covers.front().value);
+    for (size_t b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& count = counts[b];
+        if (count[(first >> (8 * b)) & 0xff] == covers.size()) continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t& slot : count) at += std::exchange(slot, at);
+        for (const CoverValue& cover : covers) buffer[count[(keyOf(cover.value) >> (8 * b)) & 0xff]++] = cover;
+        covers.swap(buffer);
     }
 }
 
@@ -440,7 +476,7 @@ std::unique_ptr<ShapeValues> ClauseStates::Compute(const State& state, const Lit
     }
     // Each cover once, so ties keep the covers' order.
     for (auto [sorted, to] : {std::pair{&lows, &values.byLow}, std::pair{&highs, &values.byHigh}}) {
-        std::sort(sorted->begin(), sorted->end());
+        SortByValue(*sorted, m_scratchSorted);
         to->reserve(sorted->size());
         for (const CoverValue& cover : *sorted) to->emplace_back(cover.id, cover.cover);
     }

@@ -147,7 +147,7 @@ private:
     std::vector<std::pair<int, int>> m_scratchValueCovers;
     std::vector<int> m_scratchCoverOf;  // per example, its cover in the state at hand, or -1
     std::vector<int> m_scratchTuples;
-    std::vector<CoverValue> m_scratchLows, m_scratchHighs;
+    std::vector<CoverValue> m_scratchLows, m_scratchHighs, m_scratchSorted;
 };
 
 }  // namespace Naxo
