@@ -175,6 +175,7 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
     state.variables = parent.variables + newVariables;
     state.truncated = parent.truncated;
     state.margin = margin;
+    state.linkedFromHead = newVariables > 0 && m_root && parent.variables == m_root->variables;
     const std::vector<Lit> body{literal};
     const size_t width = size_t(parent.variables);
     bool sameBindings = newVariables == 0;
@@ -294,6 +295,7 @@ const ShapeValues& ClauseStates::EvaluateShape(const State& state, const Lit& sh
     AppendKey(key, shape);
     if (auto it = state.shapes.find(key); it != state.shapes.end()) return *it->second;
     std::unique_ptr<ShapeValues> made = OfTheParent(state, key);
+    if (!made) made = OfTheLink(state, shape, numeric);
     if (!made) made = OfTheHead(state, shape, numeric);
     if (!made) made = Compute(state, shape, numeric);
     Grew(state, made->Bytes() + 2 * key.capacity() + kNodeBytes);
@@ -325,6 +327,29 @@ std::unique_ptr<ShapeValues> ClauseStates::OfTheHead(const State& state, const L
     std::unique_ptr<ShapeValues> made = KeptTo(all, coverOf);
     for (const int example : state.examples) coverOf[size_t(example)] = -1;
     return made;
+}
+
+// A clause whose last literal links new variables to the head's, where the head's were all it
+// bound before, gives each cover the bindings the link alone gives that example: a shape gives
+// it what it gives the example over the empty body with the link. Its values over the clause's
+// covers are those, kept to the clause's covers, once the clause covers enough examples that
+// keeping them costs less than looking them up.
+std::unique_ptr<ShapeValues> ClauseStates::OfTheLink(const State& state, const Lit& shape, bool numeric)
+{
+    if (!state.linkedFromHead || state.examples.size() * 32 < m_root->examples.size()) return nullptr;
+    const StatePtr link = Extend(*m_root, state.body.back(), state.variables - m_root->variables, m_root->margin);
+    if (link.get() == &state) return nullptr;
+    const ShapeValues& all = EvaluateShape(*link, shape, numeric);
+    // The clause's covers are some of the link's, in the same order.
+    std::vector<int>& coverOf = m_scratchLinkCoverOf;
+    coverOf.assign(link->examples.size(), -1);
+    size_t at = 0;
+    for (size_t ci = 0; ci < state.examples.size(); ++ci, ++at) {
+        while (at < coverOf.size() && link->examples[at] != state.examples[ci]) ++at;
+        if (at == coverOf.size()) return nullptr;
+        coverOf[at] = int(ci);
+    }
+    return KeptTo(all, coverOf);
 }
 
 // What the shape gives the clause without its last literal, where that literal kept every

@@ -50,6 +50,8 @@ struct State : std::enable_shared_from_this<State> {
     // own facts, say): the clause without it, and per cover of that clause its cover here,
     // or -1. A shape gives each cover here what it gives the cover there.
     std::weak_ptr<const State> sameBindingsAs;
+    // Whether the last literal brought new variables to a clause that bound the head's alone.
+    bool linkedFromHead = false;
     std::vector<int> fromParent;
     // The distinct values of some of its variables per cover (in the order of the variables,
     // sorted), by the set of variables.
@@ -124,6 +126,7 @@ private:
     void Trim();
     std::unique_ptr<ShapeValues> Compute(const State& state, const Lit& shape, bool numeric);
     std::unique_ptr<ShapeValues> OfTheHead(const State& state, const Lit& shape, bool numeric);
+    std::unique_ptr<ShapeValues> OfTheLink(const State& state, const Lit& shape, bool numeric);
     std::unique_ptr<ShapeValues> OfTheParent(const State& state, const std::string& key);
     static std::unique_ptr<ShapeValues> KeptTo(const ShapeValues& all, const std::vector<int>& coverOf);
     const Runs& Projection(const State& state, unsigned mask);
@@ -145,7 +148,8 @@ private:
     std::vector<std::pair<int, int>> m_scratchBound;
     std::vector<int> m_scratchSeen, m_scratchOrder, m_scratchUnique, m_scratchKeys, m_scratchFound, m_scratchBinding;
     std::vector<std::pair<int, int>> m_scratchValueCovers;
-    std::vector<int> m_scratchCoverOf;  // per example, its cover in the state at hand, or -1
+    std::vector<int> m_scratchCoverOf;      // per example, its cover in the state at hand, or -1
+    std::vector<int> m_scratchLinkCoverOf;  // per cover of a link from the head, the clause's cover
     std::vector<int> m_scratchTuples;
     std::vector<CoverValue> m_scratchLows, m_scratchHighs, m_scratchSorted;
 };
