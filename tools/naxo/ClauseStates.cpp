@@ -114,6 +114,7 @@ void ClauseStates::Clear()
     m_cachedBytes = 0;
     m_root.reset();
     m_headShapes.clear();
+    m_links.clear();
 }
 
 StatePtr ClauseStates::StartState(const Concept& c)
@@ -336,9 +337,14 @@ std::unique_ptr<ShapeValues> ClauseStates::OfTheHead(const State& state, const L
 // keeping them costs less than looking them up.
 std::unique_ptr<ShapeValues> ClauseStates::OfTheLink(const State& state, const Lit& shape, bool numeric)
 {
-    if (!state.linkedFromHead || state.examples.size() * 32 < m_root->examples.size()) return nullptr;
-    const StatePtr link = Extend(*m_root, state.body.back(), state.variables - m_root->variables, m_root->margin);
-    if (link.get() == &state) return nullptr;
+    // The link from the empty body itself has its shapes computed.
+    if (!state.linkedFromHead || state.body.size() == 1 || state.examples.size() * 32 < m_root->examples.size())
+        return nullptr;
+    // Held for the concept whatever the cache lets go.
+    std::string key;
+    AppendKey(key, state.body.back());
+    StatePtr& link = m_links[key];
+    if (!link) link = Extend(*m_root, state.body.back(), state.variables - m_root->variables, m_root->margin);
     const ShapeValues& all = EvaluateShape(*link, shape, numeric);
     // The clause's covers are some of the link's, in the same order.
     std::vector<int>& coverOf = m_scratchLinkCoverOf;

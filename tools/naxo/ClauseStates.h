@@ -141,6 +141,8 @@ private:
     // the head's variables alone give over it: a longer clause's covers take theirs from it.
     StatePtr m_root;
     std::unordered_map<std::string, std::unique_ptr<const ShapeValues>> m_headShapes;
+    // The empty body with one literal that links new variables, by the literal's key.
+    std::unordered_map<std::string, StatePtr> m_links;
     std::size_t m_cachedBytes = 0;
     std::uint64_t m_uses = 0;
     std::size_t m_cacheBound = 0;
