@@ -566,6 +566,22 @@ void ClauseStates::UniqueKeys(std::vector<int>& keys, size_t k)
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         return;
     }
+    if (k == 2) {
+        // A key as one number, its first value's bits above, which sorts as the keys do.
+        const auto bits = [](int value) { return std::uint32_t(value) ^ 0x80000000u; };
+        std::vector<std::uint64_t>& packed = m_scratchPacked;
+        packed.resize(keys.size() / 2);
+        for (size_t i = 0; i < packed.size(); ++i)
+            packed[i] = std::uint64_t(bits(keys[2 * i])) << 32 | bits(keys[2 * i + 1]);
+        std::sort(packed.begin(), packed.end());
+        packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
+        keys.resize(2 * packed.size());
+        for (size_t i = 0; i < packed.size(); ++i) {
+            keys[2 * i] = int(bits(int(std::uint32_t(packed[i] >> 32))));
+            keys[2 * i + 1] = int(bits(int(std::uint32_t(packed[i]))));
+        }
+        return;
+    }
     const size_t count = keys.size() / k;
     std::vector<int>& order = m_scratchOrder;
     order.resize(count);

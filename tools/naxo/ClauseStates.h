@@ -6,6 +6,7 @@
 
 #include "tools/naxo/Training.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
@@ -153,6 +154,7 @@ private:
     std::vector<int> m_scratchCoverOf;      // per example, its cover in the state at hand, or -1
     std::vector<int> m_scratchLinkCoverOf;  // per cover of a link from the head, the clause's cover
     std::vector<int> m_scratchTuples;
+    std::vector<std::uint64_t> m_scratchPacked;
     std::vector<CoverValue> m_scratchLows, m_scratchHighs, m_scratchSorted;
 };
 
