@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -181,39 +182,42 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
     const size_t width = size_t(parent.variables);
     bool sameBindings = newVariables == 0;
     std::vector<int> fromParent(parent.examples.size(), -1);
+    // The distinct bindings of a cover found, side by side, and their indexes by value.
+    const size_t newWidth = size_t(state.variables);
+    std::vector<int>& found = m_scratchFound;
+    const auto less = [&](int a, int b) {
+        const auto row = [&](int i) { return found.begin() + std::ptrdiff_t(size_t(i) * newWidth); };
+        return std::lexicographical_compare(row(a), row(a + 1), row(b), row(b + 1));
+    };
+    // The indexes in that order: a cover holds few bindings, so a sorted vector.
+    std::vector<int>& tuples = m_scratchTuples;
+    std::vector<int>& binding = m_scratchBinding;
+    bool full = false;
+    // Made once for all the covers' bindings.
+    const std::function<bool()> onSolution = [&] {
+        found.insert(found.end(), binding.begin(), binding.end());
+        const int added = int(tuples.size());
+        const auto at = std::lower_bound(tuples.begin(), tuples.end(), added, less);
+        if (at != tuples.end() && !less(added, *at))
+            found.resize(found.size() - newWidth);
+        else
+            tuples.insert(at, added);
+        full = int(tuples.size()) >= m_training.limits.maxTuples;
+        return full;
+    };
     for (size_t ci = 0; ci < parent.examples.size(); ++ci) {
         const int example = parent.examples[ci];
         const World& world = m_training.worlds[size_t(m_examples[size_t(example)].world)];
         const std::span<const int> bindings = parent.tuples.Run(ci);
-        // The distinct bindings found, side by side, and their indexes by value.
-        const size_t newWidth = size_t(state.variables);
-        std::vector<int>& found = m_scratchFound;
         found.clear();
-        const auto less = [&](int a, int b) {
-            const auto row = [&](int i) { return found.begin() + std::ptrdiff_t(size_t(i) * newWidth); };
-            return std::lexicographical_compare(row(a), row(a + 1), row(b), row(b + 1));
-        };
-        // The indexes in that order: a cover holds few bindings, so a sorted vector.
-        std::vector<int>& tuples = m_scratchTuples;
         tuples.clear();
-        bool full = false;
+        full = false;
         m_training.budget.Reset(m_training.limits.maxSteps);
         try {
-            std::vector<int>& binding = m_scratchBinding;
             for (size_t t = 0; t + width <= bindings.size() && !full; t += width) {
                 binding.assign(bindings.begin() + std::ptrdiff_t(t), bindings.begin() + std::ptrdiff_t(t + width));
                 binding.resize(newWidth, kNone);
-                m_training.matcher.Solve(world.facts, body, binding, [&] {
-                    found.insert(found.end(), binding.begin(), binding.end());
-                    const int added = int(tuples.size());
-                    const auto at = std::lower_bound(tuples.begin(), tuples.end(), added, less);
-                    if (at != tuples.end() && !less(added, *at))
-                        found.resize(found.size() - newWidth);
-                    else
-                        tuples.insert(at, added);
-                    full = int(tuples.size()) >= m_training.limits.maxTuples;
-                    return full;
-                });
+                m_training.matcher.Solve(world.facts, body, binding, onSolution);
             }
         } catch (const Rules::StepLimit&) {
             full = true;
