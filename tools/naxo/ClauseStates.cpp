@@ -1,8 +1,13 @@
 #include "tools/naxo/ClauseStates.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace Naxo {
 
@@ -15,6 +20,31 @@ constexpr std::size_t kNodeBytes = 64;
 // searches of the benchmark's training sets of 80 pages keep.
 constexpr std::size_t kCachePerFactByte = 2;
 constexpr std::size_t kCacheFloorBytes = std::size_t(48) << 20;
+// A shape's keys that share their first value are served by that value's rows read once
+// where those rows are at most this many per key.
+constexpr std::size_t kRowsReadOnce = 8;
+
+// Whether the row holds, past the first, the values of one of the `count` keys of k values
+// from `keys` (ascending): the row's value for key value b is row[bound[b].second].
+bool KeyOf(const int* keys, size_t count, size_t k, const int* row, const std::vector<std::pair<int, int>>& bound)
+{
+    size_t low = 0, high = count;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        const int* key = keys + middle * k;
+        int order = 0;
+        for (size_t b = 1; order == 0 && b < k; ++b) {
+            const int value = row[bound[b].second];
+            order = key[b] < value ? -1 : key[b] > value ? 1 : 0;
+        }
+        if (order == 0) return true;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return false;
+}
 
 void AppendKey(std::string& key, const Slot& slot)
 {
@@ -23,6 +53,38 @@ void AppendKey(std::string& key, const Slot& slot)
     if (slot.kind == Slot::Kind::Interval) {
         key.append(reinterpret_cast<const char*>(&slot.low), sizeof slot.low);
         key.append(reinterpret_cast<const char*>(&slot.high), sizeof slot.high);
+    }
+}
+
+// Sorts covers given in ascending order by their values, ties in that order. Many covers are
+// sorted a byte of the number at a time, lowest first, each pass keeping the order of the
+// last (the bytes all covers share are passed over); a few, by comparison.
+void SortByValue(std::vector<CoverValue>& covers, std::vector<CoverValue>& buffer)
+{
+    constexpr size_t kFew = 64;
+    if (covers.size() <= kFew) {
+        std::sort(covers.begin(), covers.end());
+        return;
+    }
+    // The number's bits in an order that is the numbers' order: -0 as 0, negatives reversed.
+    const auto keyOf = [](double value) {
+        const auto bits = std::bit_cast<std::uint64_t>(value + 0.0);
+        return bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
+    };
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const CoverValue& cover : covers) {
+        const std::uint64_t key = keyOf(cover.value);
+        for (size_t b = 0; b < 8; ++b) ++counts[b][(key >> (8 * b)) & 0xff];
+    }
+    buffer.resize(covers.size());
+    const std::uint64_t first = keyOf(covers.front().value);
+    for (size_t b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& count = counts[b];
+        if (count[(first >> (8 * b)) & 0xff] == covers.size()) continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t& slot : count) at += std::exchange(slot, at);
+        for (const CoverValue& cover : covers) buffer[count[(keyOf(cover.value) >> (8 * b)) & 0xff]++] = cover;
+        covers.swap(buffer);
     }
 }
 
@@ -53,6 +115,7 @@ void ClauseStates::Clear()
     m_cachedBytes = 0;
     m_root.reset();
     m_headShapes.clear();
+    m_links.clear();
 }
 
 StatePtr ClauseStates::StartState(const Concept& c)
@@ -114,43 +177,47 @@ StatePtr ClauseStates::Extend(const State& parent, const Lit& literal, int newVa
     state.variables = parent.variables + newVariables;
     state.truncated = parent.truncated;
     state.margin = margin;
+    state.linkedFromHead = newVariables > 0 && m_root && parent.variables == m_root->variables;
     const std::vector<Lit> body{literal};
     const size_t width = size_t(parent.variables);
     bool sameBindings = newVariables == 0;
     std::vector<int> fromParent(parent.examples.size(), -1);
+    // The distinct bindings of a cover found, side by side, and their indexes by value.
+    const size_t newWidth = size_t(state.variables);
+    std::vector<int>& found = m_scratchFound;
+    const auto less = [&](int a, int b) {
+        const auto row = [&](int i) { return found.begin() + std::ptrdiff_t(size_t(i) * newWidth); };
+        return std::lexicographical_compare(row(a), row(a + 1), row(b), row(b + 1));
+    };
+    // The indexes in that order: a cover holds few bindings, so a sorted vector.
+    std::vector<int>& tuples = m_scratchTuples;
+    std::vector<int>& binding = m_scratchBinding;
+    bool full = false;
+    // Made once for all the covers' bindings.
+    const std::function<bool()> onSolution = [&] {
+        found.insert(found.end(), binding.begin(), binding.end());
+        const int added = int(tuples.size());
+        const auto at = std::lower_bound(tuples.begin(), tuples.end(), added, less);
+        if (at != tuples.end() && !less(added, *at))
+            found.resize(found.size() - newWidth);
+        else
+            tuples.insert(at, added);
+        full = int(tuples.size()) >= m_training.limits.maxTuples;
+        return full;
+    };
     for (size_t ci = 0; ci < parent.examples.size(); ++ci) {
         const int example = parent.examples[ci];
         const World& world = m_training.worlds[size_t(m_examples[size_t(example)].world)];
         const std::span<const int> bindings = parent.tuples.Run(ci);
-        // The distinct bindings found, side by side, and their indexes by value.
-        const size_t newWidth = size_t(state.variables);
-        std::vector<int>& found = m_scratchFound;
         found.clear();
-        const auto less = [&](int a, int b) {
-            const auto row = [&](int i) { return found.begin() + std::ptrdiff_t(size_t(i) * newWidth); };
-            return std::lexicographical_compare(row(a), row(a + 1), row(b), row(b + 1));
-        };
-        // The indexes in that order: a cover holds few bindings, so a sorted vector.
-        std::vector<int>& tuples = m_scratchTuples;
         tuples.clear();
-        bool full = false;
+        full = false;
         m_training.budget.Reset(m_training.limits.maxSteps);
         try {
-            std::vector<int>& binding = m_scratchBinding;
             for (size_t t = 0; t + width <= bindings.size() && !full; t += width) {
                 binding.assign(bindings.begin() + std::ptrdiff_t(t), bindings.begin() + std::ptrdiff_t(t + width));
                 binding.resize(newWidth, kNone);
-                m_training.matcher.Solve(world.facts, body, binding, [&] {
-                    found.insert(found.end(), binding.begin(), binding.end());
-                    const int added = int(tuples.size());
-                    const auto at = std::lower_bound(tuples.begin(), tuples.end(), added, less);
-                    if (at != tuples.end() && !less(added, *at))
-                        found.resize(found.size() - newWidth);
-                    else
-                        tuples.insert(at, added);
-                    full = int(tuples.size()) >= m_training.limits.maxTuples;
-                    return full;
-                });
+                m_training.matcher.Solve(world.facts, body, binding, onSolution);
             }
         } catch (const Rules::StepLimit&) {
             full = true;
@@ -233,6 +300,7 @@ const ShapeValues& ClauseStates::EvaluateShape(const State& state, const Lit& sh
     AppendKey(key, shape);
     if (auto it = state.shapes.find(key); it != state.shapes.end()) return *it->second;
     std::unique_ptr<ShapeValues> made = OfTheParent(state, key);
+    if (!made) made = OfTheLink(state, shape, numeric);
     if (!made) made = OfTheHead(state, shape, numeric);
     if (!made) made = Compute(state, shape, numeric);
     Grew(state, made->Bytes() + 2 * key.capacity() + kNodeBytes);
@@ -264,6 +332,34 @@ std::unique_ptr<ShapeValues> ClauseStates::OfTheHead(const State& state, const L
     std::unique_ptr<ShapeValues> made = KeptTo(all, coverOf);
     for (const int example : state.examples) coverOf[size_t(example)] = -1;
     return made;
+}
+
+// A clause whose last literal links new variables to the head's, where the head's were all it
+// bound before, gives each cover the bindings the link alone gives that example: a shape gives
+// it what it gives the example over the empty body with the link. Its values over the clause's
+// covers are those, kept to the clause's covers, once the clause covers enough examples that
+// keeping them costs less than looking them up.
+std::unique_ptr<ShapeValues> ClauseStates::OfTheLink(const State& state, const Lit& shape, bool numeric)
+{
+    // The link from the empty body itself has its shapes computed.
+    if (!state.linkedFromHead || state.body.size() == 1 || state.examples.size() * 32 < m_root->examples.size())
+        return nullptr;
+    // Held for the concept whatever the cache lets go.
+    std::string key;
+    AppendKey(key, state.body.back());
+    StatePtr& link = m_links[key];
+    if (!link) link = Extend(*m_root, state.body.back(), state.variables - m_root->variables, m_root->margin);
+    const ShapeValues& all = EvaluateShape(*link, shape, numeric);
+    // The clause's covers are some of the link's, in the same order.
+    std::vector<int>& coverOf = m_scratchLinkCoverOf;
+    coverOf.assign(link->examples.size(), -1);
+    size_t at = 0;
+    for (size_t ci = 0; ci < state.examples.size(); ++ci, ++at) {
+        while (at < coverOf.size() && link->examples[at] != state.examples[ci]) ++at;
+        if (at == coverOf.size()) return nullptr;
+        coverOf[at] = int(ci);
+    }
+    return KeptTo(all, coverOf);
 }
 
 // What the shape gives the clause without its last literal, where that literal kept every
@@ -322,6 +418,11 @@ std::unique_ptr<ShapeValues> ClauseStates::Compute(const State& state, const Lit
     std::vector<int>& seen = m_scratchSeen;
     std::vector<std::pair<int, int>>& valueCovers = m_scratchValueCovers;
     valueCovers.clear();
+    // Per cover with a value, its smallest and (negated) largest, ascending once sorted.
+    std::vector<CoverValue>& lows = m_scratchLows;
+    std::vector<CoverValue>& highs = m_scratchHighs;
+    lows.clear();
+    highs.clear();
     for (size_t ci = 0; ci < state.examples.size(); ++ci) {
         const World& world = m_training.worlds[size_t(m_examples[size_t(state.examples[ci])].world)];
         const Rules::Relation* relation = world.facts.Find(shape.predicate);
@@ -355,35 +456,45 @@ std::unique_ptr<ShapeValues> ClauseStates::Compute(const State& state, const Lit
                     for (const int r : rows) visit(r);
                 });
             } else {
-                // Keys come ascending, so the first argument's rows serve a run of keys.
-                std::span<const int> firstRows;
-                int firstValue = kNone;
-                for (size_t at = 0; at < keys.size(); at += k) {
-                    const int* key = keys.data() + at;
-                    if (at == 0 || key[0] != firstValue) {
-                        firstValue = key[0];
-                        firstRows = relation->RowsWith(bound[0].second, firstValue);
+                // Keys come ascending: those of one first value are a run, which that value's rows
+                // serve. A few rows are read once, each looked up among the run's keys; many are
+                // left for the fewest rows of each key's other values.
+                for (size_t at = 0, end = 0; at < keys.size(); at = end) {
+                    const int firstValue = keys[at];
+                    for (end = at + k; end < keys.size() && keys[end] == firstValue;) end += k;
+                    const std::span<const int> firstRows = relation->RowsWith(bound[0].second, firstValue);
+                    if (firstRows.empty()) continue;
+                    if (firstRows.size() <= kRowsReadOnce * ((end - at) / k)) {
+                        for (const int r : firstRows)
+                            if (KeyOf(keys.data() + at, (end - at) / k, k, relation->Row(r), bound))
+                                visit(r);
+                            else
+                                m_training.budget.Step();
+                        continue;
                     }
-                    // The fewest rows among those of the bound arguments.
-                    std::span<const int> candidates;
-                    bool none = false;
-                    for (size_t b = 0; b < k; ++b) {
-                        const std::span<const int> rows = b == 0 ? firstRows : relation->RowsWith(bound[b].second, key[b]);
-                        if (rows.empty()) {
-                            none = true;
-                            break;
+                    for (size_t a = at; a < end; a += k) {
+                        const int* key = keys.data() + a;
+                        // The fewest rows among those of the bound arguments.
+                        std::span<const int> candidates = firstRows;
+                        bool none = false;
+                        for (size_t b = 1; b < k; ++b) {
+                            const std::span<const int> rows = relation->RowsWith(bound[b].second, key[b]);
+                            if (rows.empty()) {
+                                none = true;
+                                break;
+                            }
+                            if (rows.size() < candidates.size()) candidates = rows;
                         }
-                        if (b == 0 || rows.size() < candidates.size()) candidates = rows;
-                    }
-                    if (none) continue;
-                    for (const int r : candidates) {
-                        const int* row = relation->Row(r);
-                        bool match = true;
-                        for (size_t b = 0; match && b < k; ++b) match = row[bound[b].second] == key[b];
-                        if (match) {
-                            visit(r);
-                        } else {
-                            m_training.budget.Step();
+                        if (none) continue;
+                        for (const int r : candidates) {
+                            const int* row = relation->Row(r);
+                            bool match = true;
+                            for (size_t b = 0; match && b < k; ++b) match = row[bound[b].second] == key[b];
+                            if (match) {
+                                visit(r);
+                            } else {
+                                m_training.budget.Step();
+                            }
                         }
                     }
                 }
@@ -391,25 +502,28 @@ std::unique_ptr<ShapeValues> ClauseStates::Compute(const State& state, const Lit
         } catch (const Rules::StepLimit&) {
         }
         if (numeric && low <= high) {
-            values.byLow.emplace_back(lowId, int(ci));
-            values.byHigh.emplace_back(highId, int(ci));
+            lows.push_back({low, int(ci), lowId});
+            highs.push_back({-high, int(ci), highId});
         }
         std::sort(seen.begin(), seen.end());
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
         for (int value : seen) valueCovers.emplace_back(value, int(ci));
     }
     // Each cover once, so ties keep the covers' order.
-    const Rules::Symbols& symbols = m_training.symbols;
-    std::sort(values.byLow.begin(), values.byLow.end(), [&](const auto& a, const auto& b) {
-        return std::pair(symbols.Number(a.first), a.second) < std::pair(symbols.Number(b.first), b.second);
-    });
-    std::sort(values.byHigh.begin(), values.byHigh.end(), [&](const auto& a, const auto& b) {
-        return std::pair(-symbols.Number(a.first), a.second) < std::pair(-symbols.Number(b.first), b.second);
-    });
-    values.byLow.shrink_to_fit();
-    values.byHigh.shrink_to_fit();
+    for (auto [sorted, to] : {std::pair{&lows, &values.byLow}, std::pair{&highs, &values.byHigh}}) {
+        SortByValue(*sorted, m_scratchSorted);
+        to->reserve(sorted->size());
+        for (const CoverValue& cover : *sorted) to->emplace_back(cover.id, cover.cover);
+    }
     // Covers came in ascending order, and each value's covers stay in that order.
     std::sort(valueCovers.begin(), valueCovers.end());
+    // Each of the value's runs sized once.
+    size_t distinct = 0;
+    for (size_t i = 0; i < valueCovers.size(); ++i)
+        distinct += i == 0 || valueCovers[i].first != valueCovers[i - 1].first ? 1 : 0;
+    values.values.reserve(distinct);
+    values.coversByValue.starts.reserve(distinct + 1);
+    values.coversByValue.numbers.reserve(valueCovers.size());
     for (size_t i = 0; i < valueCovers.size(); ++i) {
         if (i > 0 && valueCovers[i].first != valueCovers[i - 1].first) values.coversByValue.EndRun();
         if (i == 0 || valueCovers[i].first != valueCovers[i - 1].first) values.values.push_back(valueCovers[i].first);
@@ -454,6 +568,22 @@ void ClauseStates::UniqueKeys(std::vector<int>& keys, size_t k)
     if (k == 1) {
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return;
+    }
+    if (k == 2) {
+        // A key as one number, its first value's bits above, which sorts as the keys do.
+        const auto bits = [](int value) { return std::uint32_t(value) ^ 0x80000000u; };
+        std::vector<std::uint64_t>& packed = m_scratchPacked;
+        packed.resize(keys.size() / 2);
+        for (size_t i = 0; i < packed.size(); ++i)
+            packed[i] = std::uint64_t(bits(keys[2 * i])) << 32 | bits(keys[2 * i + 1]);
+        std::sort(packed.begin(), packed.end());
+        packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
+        keys.resize(2 * packed.size());
+        for (size_t i = 0; i < packed.size(); ++i) {
+            keys[2 * i] = int(bits(int(std::uint32_t(packed[i] >> 32))));
+            keys[2 * i + 1] = int(bits(int(std::uint32_t(packed[i]))));
+        }
         return;
     }
     const size_t count = keys.size() / k;

@@ -6,6 +6,7 @@
 
 #include "tools/naxo/Training.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
@@ -50,6 +51,8 @@ struct State : std::enable_shared_from_this<State> {
     // own facts, say): the clause without it, and per cover of that clause its cover here,
     // or -1. A shape gives each cover here what it gives the cover there.
     std::weak_ptr<const State> sameBindingsAs;
+    // Whether the last literal brought new variables to a clause that bound the head's alone.
+    bool linkedFromHead = false;
     std::vector<int> fromParent;
     // The distinct values of some of its variables per cover (in the order of the variables,
     // sorted), by the set of variables.
@@ -86,6 +89,18 @@ struct ShapeValues {
 // Appends the literal's bytes to a key: equal keys, equal literals.
 void AppendKey(std::string& key, const Lit& literal);
 
+// A cover's number for a shape, with the number's constant: ordered by the number, then the
+// cover.
+struct CoverValue {
+    double value;
+    int cover;
+    int id;
+    bool operator<(const CoverValue& other) const
+    {
+        return value < other.value || (value == other.value && cover < other.cover);
+    }
+};
+
 struct Counts {
     int p = 0, n = 0, pAll = 0;
 };
@@ -112,6 +127,7 @@ private:
     void Trim();
     std::unique_ptr<ShapeValues> Compute(const State& state, const Lit& shape, bool numeric);
     std::unique_ptr<ShapeValues> OfTheHead(const State& state, const Lit& shape, bool numeric);
+    std::unique_ptr<ShapeValues> OfTheLink(const State& state, const Lit& shape, bool numeric);
     std::unique_ptr<ShapeValues> OfTheParent(const State& state, const std::string& key);
     static std::unique_ptr<ShapeValues> KeptTo(const ShapeValues& all, const std::vector<int>& coverOf);
     const Runs& Projection(const State& state, unsigned mask);
@@ -126,6 +142,8 @@ private:
     // the head's variables alone give over it: a longer clause's covers take theirs from it.
     StatePtr m_root;
     std::unordered_map<std::string, std::unique_ptr<const ShapeValues>> m_headShapes;
+    // The empty body with one literal that links new variables, by the literal's key.
+    std::unordered_map<std::string, StatePtr> m_links;
     std::size_t m_cachedBytes = 0;
     std::uint64_t m_uses = 0;
     std::size_t m_cacheBound = 0;
@@ -133,8 +151,11 @@ private:
     std::vector<std::pair<int, int>> m_scratchBound;
     std::vector<int> m_scratchSeen, m_scratchOrder, m_scratchUnique, m_scratchKeys, m_scratchFound, m_scratchBinding;
     std::vector<std::pair<int, int>> m_scratchValueCovers;
-    std::vector<int> m_scratchCoverOf;  // per example, its cover in the state at hand, or -1
+    std::vector<int> m_scratchCoverOf;      // per example, its cover in the state at hand, or -1
+    std::vector<int> m_scratchLinkCoverOf;  // per cover of a link from the head, the clause's cover
     std::vector<int> m_scratchTuples;
+    std::vector<std::uint64_t> m_scratchPacked;
+    std::vector<CoverValue> m_scratchLows, m_scratchHighs, m_scratchSorted;
 };
 
 }  // namespace Naxo

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace Naxo {
 
@@ -56,13 +55,13 @@ void Refiner::EmitShape(const State& state, int pi, const std::vector<int>& plac
     const int fresh = state.variables;
     int newVariables = 0;
     bool old = false, focus = onlyVariablesFrom <= 0;
-    std::set<int> used;
-    for (int choice : placement) {
+    for (auto at = placement.begin(); at != placement.end(); ++at) {
+        const int choice = *at;
         if (choice == fresh) {
             ++newVariables;
             continue;
         }
-        if (!used.insert(choice).second) return;  // one variable twice
+        if (std::find(placement.begin(), at, choice) != at) return;  // one variable twice
         old = true;
         if (onlyVariablesFrom > 0 && choice >= onlyVariablesFrom) focus = true;
     }
