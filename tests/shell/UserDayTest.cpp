@@ -782,11 +782,18 @@ const BookRegion* RegionOf(const Rect& area, const std::vector<BookRegion>& regi
 // rules, specks and whatever holds no text of a role stay "undefined".
 QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 {
-    static const QHash<QString, QString> roles{
-        {"Text:page-number", "PageNumber"},  {"Text:header", "RunningHead"},          {"Text:paragraph", "Body"},
-        {"Text:footnote", "Footnote"},       {"Text:footnote-continued", "Footnote"}, {"Text:heading", "Heading"},
-        {"Text:apparatus", "Footnote"},      {"Text:title-page", "Heading"},          {"Text:catch-word", "Catchword"},
-        {"Text:marginalia", "MarginalNote"}, {"Text:signature-mark", "SignatureMark"}, {"Text:line-number", "LineNumber"}};
+    static const QHash<QString, QString> roles{{"Text:page-number", "PageNumber"},
+                                               {"Text:header", "RunningHead"},
+                                               {"Text:paragraph", "Body"},
+                                               {"Text:footnote", "Footnote"},
+                                               {"Text:footnote-continued", "Footnote"},
+                                               {"Text:heading", "Heading"},
+                                               {"Text:apparatus", "Footnote"},
+                                               {"Text:title-page", "Heading"},
+                                               {"Text:catch-word", "Catchword"},
+                                               {"Text:marginalia", "MarginalNote"},
+                                               {"Text:signature-mark", "SignatureMark"},
+                                               {"Text:line-number", "LineNumber"}};
     const BookRegion* region = RegionOf(area, regions);
     return region ? roles.value(region->kind, QStringLiteral("undefined")) : QStringLiteral("undefined");
 }
@@ -819,7 +826,8 @@ void UserDay::TeachBooksAndUnderstandOthers(const BookLesson& lesson, QStringLis
     QHash<QString, int> pagesOfBook;
     for (const QDir* books : {&structure, &roles}) {
         const QStringList pages = books->entryList({"*.tif"}, QDir::Files, QDir::Name);
-        ASSERT_EQ(pages.size(), books == &structure ? 32 : 129) << "missing fixtures in " << books->path().toStdString();
+        ASSERT_EQ(pages.size(), books == &structure ? 32 : 129)
+            << "missing fixtures in " << books->path().toStdString();
         for (const QString& file : pages) {
             const QString page = QFileInfo(file).completeBaseName();
             const QString book = page.section('_', 0, -2);
@@ -832,8 +840,10 @@ void UserDay::TeachBooksAndUnderstandOthers(const BookLesson& lesson, QStringLis
                 for (const BookRegion& region : BookRegions(*books, page))
                     if (region.kind == QLatin1String("Separator") && region.rect.Width() > rule.Width())
                         rule = region.rect;
+                ASSERT_TRUE(!rule.IsRectEmpty() || books == &roles) << "no rule line on " << page.toStdString();
                 if (!rule.IsRectEmpty()) {
-                    const QRect speck(4 * (rule.right + rule.Width() / 2), 4 * (rule.top + rule.bottom) / 2 - 8, 24, 16);
+                    const QRect speck(4 * (rule.right + rule.Width() / 2), 4 * (rule.top + rule.bottom) / 2 - 8, 24,
+                                      16);
                     QPainter(&image).fillRect(speck, Qt::black);
                     specks[page] = Rect(speck.left() / 4, speck.top() / 4, (speck.right() + 1) / 4 + 1,
                                         (speck.bottom() + 1) / 4 + 1);
@@ -921,7 +931,8 @@ void UserDay::TeachBooksAndUnderstandOthers(const BookLesson& lesson, QStringLis
         bool speckIsAnArea = false;
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
             const Rect r = layout.GetBlock(kLevelFrame2, i)->GetRect();
-            speckIsAnArea = speckIsAnArea || (!RegionOf(r, regions) && Rect::OverlapArea(r, specks.value(document.name)) > 0);
+            speckIsAnArea =
+                speckIsAnArea || (!RegionOf(r, regions) && Rect::OverlapArea(r, specks.value(document.name)) > 0);
         }
         ASSERT_TRUE(speckIsAnArea || !specks.contains(document.name)) << "the speck drawn is no area of the layout";
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
@@ -974,10 +985,10 @@ void UserDay::TeachBooksAndUnderstandOthers(const BookLesson& lesson, QStringLis
 TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
 {
     QStringList notYet;
-    TeachBooksAndUnderstandOthers({{"PageNumber", "RunningHead", "Body", "Footnote", "Heading", "MarginalNote",
-                                    "SignatureMark"},
-                                   {"bebel_frau_1879_0176", "hilbert_zahlkoerper_1897_0379"}},
-                                  notYet);
+    TeachBooksAndUnderstandOthers(
+        {{"PageNumber", "RunningHead", "Body", "Footnote", "Heading", "MarginalNote", "SignatureMark"},
+         {"bebel_frau_1879_0176", "hilbert_zahlkoerper_1897_0379"}},
+        notYet);
     // The notes and the running heads of these pages are each taught from one other book's
     // pages, and the rules learnt from them test the notes' place and the running head's type
     // and size as that book sets them, which these books do not share.
