@@ -153,7 +153,9 @@ void TypeSizes(QString& out, const CLevelLay& level, const CLayout& layout)
         }
         allPitches.insert(allPitches.end(), rowPitches.begin(), rowPitches.end());
         heights.push_back(UpperMedian(std::move(rowHeights)));
-        pitches.push_back(UpperMedian(std::move(rowPitches)));
+        // A row the analysis left out or set touching the next makes one distance a multiple of
+        // the pitch, never a share of it: of two middles the smaller holds.
+        pitches.push_back(LowerMedian(std::move(rowPitches)));
     }
     const int bodyPitch = UpperMedian(std::move(allPitches));
     const auto write = [&](const char* predicate, const std::vector<int>& values, int of) {

@@ -175,6 +175,25 @@ TEST_F(PageDescriptionTest, AnAreasTypeIsItsRowsAgainstThePagesBodyType)
     EXPECT_FALSE(PageDescription::ObjectText(areasOnly, object).contains("type_height"));
 }
 
+TEST_F(PageDescriptionTest, AnAreasPitchHoldsWhereTheAnalysisLeftOutOneOfItsRows)
+{
+    // The page of the test above, its note's third row of four missing from the lines (as when
+    // the analysis joins it to a rule or leaves it out): the distance over the gap is two
+    // pitches, never half of one, so the note is still set 11/15 of the body's pitch.
+    CLayout page;
+    page.SetDocumentClass("Book");
+    AddBlock(page, kLevelFrame2, {20, 20, 420, 100}, kBlockText);
+    AddBlock(page, kLevelFrame2, {20, 120, 420, 170}, kBlockText);
+    for (int row = 0; row < 5; ++row) AddBlock(page, kLevelLines, {22, 22 + 15 * row, 418, 32 + 15 * row}, kBlockText);
+    for (int row : {0, 1, 3}) AddBlock(page, kLevelLines, {22, 122 + 11 * row, 418, 129 + 11 * row}, kBlockText);
+    PageDescription::PageObject object;
+    object.name = "p";
+    object.task = &LearningTask::Understanding();
+    object.documentClass = ClassLabelName::FromStore("Book");
+    const QString understood = PageDescription::ObjectText(page, object);
+    EXPECT_TRUE(understood.contains("line_pitch(2)=.1000,\nline_pitch(3)=.733,\n")) << understood.toStdString();
+}
+
 TEST_F(PageDescriptionTest, LevelsOfMoreThan140BlocksAreDescribedWhole)
 {
     // 15 rows of 10 blocks, numbered row by row: block k is object k + 2.

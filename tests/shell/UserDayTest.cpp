@@ -457,6 +457,19 @@ protected:
         return classes.ClassPath(classes.FindClass(StoredName(className)));
     }
 
+    // Pages of development books labelled by hand by their regions' roles and taught with the
+    // learning wizard's defaults, then pages of books never taught understood (defined with the
+    // tests of book pages below). Every page of the books of data/structure-gt not understood
+    // is taught, and the first `pagesOfEachBook` pages of each such book of data/book-roles.
+    struct BookLesson {
+        QStringList labels;
+        QStringList understood;
+        int pagesOfEachBook = 0;
+    };
+    // Fails on a rule or speck labelled, or on a page number or body not labelled as by hand;
+    // the running heads and notes not labelled so are added to `notYet`.
+    void TeachBooksAndUnderstandOthers(const BookLesson& lesson, QStringList& notYet);
+
     static inline const QString kLogin = QStringLiteral("maria");
     static inline const QString kPassword = QStringLiteral("day-pw");
     Document m_opening;
@@ -732,17 +745,18 @@ TEST_F(UserDay, RealPagesLabelledByHandAreReadAndRenderedAsXml)
 
 namespace {
 
-// A ground-truth region of a page of data/structure-gt, in layout units (a quarter of a pixel).
+// A ground-truth region of a development book page (data/structure-gt, data/book-roles), in
+// layout units (a quarter of a pixel).
 struct BookRegion {
     Rect rect;
     QString kind;  // "Text:paragraph", "Separator", ...
 };
 
-std::vector<BookRegion> BookRegions(const QString& page)
+// The regions of the page `page` of the folder `books`.
+std::vector<BookRegion> BookRegions(const QDir& books, const QString& page)
 {
     std::vector<BookRegion> regions;
-    for (const TestEnvironment::ZoneRegion& z :
-         TestEnvironment::ReadZones(TestEnvironment::SourceDir() + "/data/structure-gt/" + page + ".zones"))
+    for (const TestEnvironment::ZoneRegion& z : TestEnvironment::ReadZones(books.filePath(page + ".zones")))
         regions.push_back(
             {Rect(z.left / 4, z.top / 4, (z.left + z.width) / 4 + 1, (z.top + z.height) / 4 + 1), z.kind});
     EXPECT_FALSE(regions.empty()) << "missing fixture " << page.toStdString();
@@ -768,25 +782,29 @@ const BookRegion* RegionOf(const Rect& area, const std::vector<BookRegion>& regi
 // rules, specks and whatever holds no text of a role stay "undefined".
 QString BookLabel(const Rect& area, const std::vector<BookRegion>& regions)
 {
-    static const QHash<QString, QString> roles{
-        {"Text:page-number", "PageNumber"},  {"Text:header", "RunningHead"},          {"Text:paragraph", "Body"},
-        {"Text:footnote", "Footnote"},       {"Text:footnote-continued", "Footnote"}, {"Text:heading", "Heading"},
-        {"Text:marginalia", "MarginalNote"}, {"Text:signature-mark", "SignatureMark"}};
+    static const QHash<QString, QString> roles{{"Text:page-number", "PageNumber"},
+                                               {"Text:header", "RunningHead"},
+                                               {"Text:paragraph", "Body"},
+                                               {"Text:footnote", "Footnote"},
+                                               {"Text:footnote-continued", "Footnote"},
+                                               {"Text:heading", "Heading"},
+                                               {"Text:apparatus", "Footnote"},
+                                               {"Text:title-page", "Heading"},
+                                               {"Text:catch-word", "Catchword"},
+                                               {"Text:marginalia", "MarginalNote"},
+                                               {"Text:signature-mark", "SignatureMark"},
+                                               {"Text:line-number", "LineNumber"}};
     const BookRegion* region = RegionOf(area, regions);
     return region ? roles.value(region->kind, QStringLiteral("undefined")) : QStringLiteral("undefined");
 }
 
 }  // namespace
 
-// Pages of several books labelled by hand teach the labels, learnt with the learning wizard's
-// defaults; on a page of another book its rule lines and a speck stay undefined while its
-// page number, running head, body and notes get their labels, one each.
-TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
+void UserDay::TeachBooksAndUnderstandOthers(const BookLesson& lesson, QStringList& notYet)
 {
     Steps steps;
     steps.Start();
-    const QStringList labels{"PageNumber", "RunningHead",  "Body",         "Footnote",
-                             "Heading",    "MarginalNote", "SignatureMark"};
+    const QStringList& labels = lesson.labels;
     {
         CClassLabelHierarchy classes;
         classes.AppendClass(StoredName("ROOT"), StoredName("Book"), StoredNames(QStringList(labels.size() + 1, "ROOT")),
@@ -795,40 +813,52 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
     }
     steps.Done("root: default decision tree learnt, user added with the labels of books");
 
-    // The pages of the books held out are understood, every other page is taught. Notes are
-    // taught from one book's pages, running heads from another's. A speck is drawn into the
-    // print of each page understood, on the line of its longest rule, right of it by half its
-    // length: the layout makes an area of it there (the areas join paragraphs with whatever
-    // lies between them, and leave out what lies in the margins).
-    const QStringList understood{"bebel_frau_1879_0176", "hilbert_zahlkoerper_1897_0379"};
-    const QDir books(TestEnvironment::SourceDir() + "/data/structure-gt");
-    const QStringList pages = books.entryList({"*.tif"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), 32) << "missing fixtures in " << books.path().toStdString();
+    // A speck is drawn into the print of each page understood that has a rule, on the line of
+    // its longest rule, right of it by half its length: the layout makes an area of it there
+    // (the areas join paragraphs with whatever lies between them, and leave out what lies in
+    // the margins).
+    const QStringList& understood = lesson.understood;
+    const QDir structure(TestEnvironment::SourceDir() + "/data/structure-gt");
+    const QDir roles(TestEnvironment::SourceDir() + "/data/book-roles");
     std::vector<Document> taught, heldOut;
+    QHash<QString, QDir> folderOf;
     QHash<QString, Rect> specks;
-    for (const QString& file : pages) {
-        const QString page = QFileInfo(file).completeBaseName();
-        const QString book = page.section('_', 0, -2);
-        Document document{page, Kind::Book, Paths::UserDocDir(kLogin) + "/" + file, false};
-        if (understood.contains(page)) {
-            QImage image(books.filePath(file));
-            ASSERT_FALSE(image.isNull()) << file.toStdString();
-            Rect rule;
-            for (const BookRegion& region : BookRegions(page))
-                if (region.kind == QLatin1String("Separator") && region.rect.Width() > rule.Width()) rule = region.rect;
-            ASSERT_FALSE(rule.IsRectEmpty()) << "no rule line on " << page.toStdString();
-            const QRect speck(4 * (rule.right + rule.Width() / 2), 4 * (rule.top + rule.bottom) / 2 - 8, 24, 16);
-            QPainter(&image).fillRect(speck, Qt::black);
-            ASSERT_TRUE(image.save(document.path, "TIFF"));
-            specks[page] =
-                Rect(speck.left() / 4, speck.top() / 4, (speck.right() + 1) / 4 + 1, (speck.bottom() + 1) / 4 + 1);
-            heldOut.push_back(document);
-        } else if (!std::any_of(understood.begin(), understood.end(),
-                                [&](const QString& held) { return held.startsWith(book + '_'); })) {
-            ASSERT_TRUE(QFile::copy(books.filePath(file), document.path));
-            taught.push_back(document);
+    QHash<QString, int> pagesOfBook;
+    for (const QDir* books : {&structure, &roles}) {
+        const QStringList pages = books->entryList({"*.tif"}, QDir::Files, QDir::Name);
+        ASSERT_EQ(pages.size(), books == &structure ? 32 : 129)
+            << "missing fixtures in " << books->path().toStdString();
+        for (const QString& file : pages) {
+            const QString page = QFileInfo(file).completeBaseName();
+            const QString book = page.section('_', 0, -2);
+            folderOf[page] = *books;
+            Document document{page, Kind::Book, Paths::UserDocDir(kLogin) + "/" + file, false};
+            if (understood.contains(page)) {
+                QImage image(books->filePath(file));
+                ASSERT_FALSE(image.isNull()) << file.toStdString();
+                Rect rule;
+                for (const BookRegion& region : BookRegions(*books, page))
+                    if (region.kind == QLatin1String("Separator") && region.rect.Width() > rule.Width())
+                        rule = region.rect;
+                ASSERT_TRUE(!rule.IsRectEmpty() || books == &roles) << "no rule line on " << page.toStdString();
+                if (!rule.IsRectEmpty()) {
+                    const QRect speck(4 * (rule.right + rule.Width() / 2), 4 * (rule.top + rule.bottom) / 2 - 8, 24,
+                                      16);
+                    QPainter(&image).fillRect(speck, Qt::black);
+                    specks[page] = Rect(speck.left() / 4, speck.top() / 4, (speck.right() + 1) / 4 + 1,
+                                        (speck.bottom() + 1) / 4 + 1);
+                }
+                ASSERT_TRUE(image.save(document.path, "TIFF"));
+                heldOut.push_back(document);
+            } else if (!std::any_of(understood.begin(), understood.end(),
+                                    [&](const QString& held) { return held.startsWith(book + '_'); }) &&
+                       (books == &structure || pagesOfBook[book]++ < lesson.pagesOfEachBook)) {
+                ASSERT_TRUE(QFile::copy(books->filePath(file), document.path));
+                taught.push_back(document);
+            }
         }
     }
+    ASSERT_FALSE(specks.isEmpty()) << "no rule line on the pages understood";
     ASSERT_EQ(heldOut.size(), size_t(understood.size()));
     for (const auto* set : {&taught, &heldOut})
         for (const Document& document : *set) Store(document);
@@ -842,7 +872,7 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
         ASSERT_NO_FATAL_FAILURE(OpenAndAnalyze(document));
         CLayout& layout = *Doc().Page().Layout();
         layout.SetDocumentClass("Book");
-        const std::vector<BookRegion> regions = BookRegions(document.name);
+        const std::vector<BookRegion> regions = BookRegions(folderOf[document.name], document.name);
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
             CBlock* area = layout.GetBlock(kLevelFrame2, i);
             area->SetLabel(BookLabel(area->GetRect(), regions));
@@ -888,7 +918,6 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
     ASSERT_TRUE(QDir().mkpath(Paths::RecogDir()));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRA_RECOG_EXECUTABLE), Paths::RecogExecutable()));
     std::map<QString, std::map<QString, int>> given;  // truth -> first label given -> areas
-    QStringList notYet;                                // running heads and notes not labelled so
     for (const Document& document : heldOut) {
         SCOPED_TRACE(document.name.toStdString());
         if (Doc().Page().LayoutModified()) m_prompt.Queue(PromptAnswer::No);
@@ -898,18 +927,19 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
         layout.SetDocumentClass("Book");
         ASSERT_TRUE(Commands().Run(Cmd::Understand));
         EXPECT_TRUE(m_prompt.texts().isEmpty()) << m_prompt.texts().join('|').toStdString();
-        const std::vector<BookRegion> regions = BookRegions(document.name);
+        const std::vector<BookRegion> regions = BookRegions(folderOf[document.name], document.name);
         bool speckIsAnArea = false;
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
             const Rect r = layout.GetBlock(kLevelFrame2, i)->GetRect();
-            speckIsAnArea = speckIsAnArea || (!RegionOf(r, regions) && Rect::OverlapArea(r, specks[document.name]) > 0);
+            speckIsAnArea =
+                speckIsAnArea || (!RegionOf(r, regions) && Rect::OverlapArea(r, specks.value(document.name)) > 0);
         }
-        ASSERT_TRUE(speckIsAnArea) << "the speck drawn is no area of the layout";
+        ASSERT_TRUE(speckIsAnArea || !specks.contains(document.name)) << "the speck drawn is no area of the layout";
         for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
             const CBlock& area = *layout.GetBlock(kLevelFrame2, i);
             const QStringList answered = area.GetLabelList();
             const BookRegion* region = RegionOf(area.GetRect(), regions);
-            const bool speck = !region && Rect::OverlapArea(area.GetRect(), specks[document.name]) > 0;
+            const bool speck = !region && Rect::OverlapArea(area.GetRect(), specks.value(document.name)) > 0;
             const QString truth = speck ? QStringLiteral("speck")
                                   : region && region->kind == QLatin1String("Separator")
                                       ? QStringLiteral("rule")
@@ -947,10 +977,40 @@ TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
     steps.Print();
     for (const char* role : {"PageNumber", "RunningHead", "Body", "Footnote", "rule", "speck"})
         EXPECT_TRUE(given.count(role)) << "no area of the pages understood is a " << role;
+}
+
+// Pages of several books labelled by hand teach the labels, learnt with the learning wizard's
+// defaults; on a page of another book its rule lines and a speck stay undefined while its
+// page number, running head, body and notes get their labels, one each.
+TEST_F(UserDay, BookPagesLabelledByHandTeachLabelsThatHoldOnPagesOfAnotherBook)
+{
+    QStringList notYet;
+    TeachBooksAndUnderstandOthers(
+        {{"PageNumber", "RunningHead", "Body", "Footnote", "Heading", "MarginalNote", "SignatureMark"},
+         {"bebel_frau_1879_0176", "hilbert_zahlkoerper_1897_0379"}},
+        notYet);
     // The notes and the running heads of these pages are each taught from one other book's
     // pages, and the rules learnt from them test the notes' place and the running head's type
     // and size as that book sets them, which these books do not share.
     if (!HasFailure() && !notYet.isEmpty())
         GTEST_SKIP() << "running heads and notes not yet found on a page of another book: "
                      << notYet.join("; ").toStdString();
+}
+
+// The same with notes and running heads taught from many books: the first three pages of each
+// book of data/book-roles beside data/structure-gt. Pages of three books never taught, one with
+// notes, one with a running head and one with both, get them all. Disabled while the rules
+// learnt miss them: the notes of one page go to a body clause of the absolute width of the
+// books taught, the running head of another falls between the widths of two running-head
+// clauses, and the page numbers of both are lost.
+TEST_F(UserDay, DISABLED_BookPagesOfManyBooksTeachNotesAndRunningHeadsThatHoldOnBooksNeverTaught)
+{
+    QStringList notYet;
+    TeachBooksAndUnderstandOthers({{"PageNumber", "RunningHead", "Body", "Footnote", "Heading", "MarginalNote",
+                                    "SignatureMark", "Catchword", "LineNumber"},
+                                   {"bebel_frau_1879_0176", "hilbert_zahlkoerper_1897_0379", "bsb10234118_0090"},
+                                   3},
+                                  notYet);
+    EXPECT_TRUE(notYet.isEmpty()) << "running heads and notes not found on pages of books never taught: "
+                                  << notYet.join("; ").toStdString();
 }
