@@ -567,7 +567,7 @@ public:
             std::size_t rank = 0;
             std::size_t run = 0;
             for (int k = 0; k < rowsAt; ++k) {
-                const int y = m_tableTop + k;
+                const long long y = static_cast<long long>(m_tableTop) + k;
                 while (rank < m_rects.size() && m_rects[rank].top < y) ++rank;
                 while (run + 1 < m_runs.size() && m_runs[run + 1].first <= y) ++run;
                 m_firstRankAt[static_cast<std::size_t>(k)] = static_cast<int>(rank);
