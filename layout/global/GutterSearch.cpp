@@ -527,6 +527,23 @@ public:
         m_runBegin.assign(runs + 1, n);
         for (int i = n; i-- > 0;) m_runBegin[static_cast<std::size_t>(m_runOf[static_cast<std::size_t>(i)])] = i;
         m_out.assign(static_cast<std::size_t>(n), 0);
+        // The most blocks of each run standing apart from each other, one above the next: no
+        // side makes more lines there. Greedily by tops, each taking the first to end.
+        m_apartUpTo.assign(runs + 1, 0);
+        for (std::size_t r = 0; r < runs; ++r) {
+            int apart = 0;
+            int end = 0;
+            for (int i = m_runBegin[r]; i < m_runBegin[r + 1]; ++i) {
+                const Rect& b = m_rects[static_cast<std::size_t>(i)];
+                if (apart == 0 || b.top > end) {
+                    ++apart;
+                    end = b.bottom;
+                } else {
+                    end = std::min(end, b.bottom);
+                }
+            }
+            m_apartUpTo[r + 1] = m_apartUpTo[r] + apart;
+        }
         // Row by row from the first top to the last, the first rank whose top lies at or below
         // it and the last run starting at or above it, where the rows are not many more than
         // the blocks.
@@ -538,7 +555,7 @@ public:
             std::size_t rank = 0;
             std::size_t run = 0;
             for (int k = 0; k < rowsAt; ++k) {
-                const int y = m_tableTop + k;
+                const long long y = static_cast<long long>(m_tableTop) + k;
                 while (rank < m_rects.size() && m_rects[rank].top < y) ++rank;
                 while (run + 1 < m_runs.size() && m_runs[run + 1].first <= y) ++run;
                 m_firstRankAt[static_cast<std::size_t>(k)] = static_cast<int>(rank);
@@ -697,6 +714,15 @@ public:
     // FlankedSorted of the sides as listed.
     bool Flanked(int top, int bottom) const
     {
+        // Rows whose runs hold too few blocks apart for the lines wanted are flanked on no side.
+        if (m_rowsProper && !m_runs.empty() && top <= bottom) {
+            // The runs meeting the rows: from the first ending at or below `top` up to the
+            // last starting at or above `bottom`.
+            std::size_t first = RunsStartingUpTo(top);
+            if (first > 0 && m_runs[first - 1].second >= top) --first;
+            const std::size_t last = RunsStartingUpTo(bottom);
+            if (first >= last || m_apartUpTo[last] - m_apartUpTo[first] < kMinLinesBesideGutter) return false;
+        }
         return HasLines(m_left, top, bottom, kMinLinesBesideGutter) &&
                HasLines(m_right, top, bottom, kMinLinesBesideGutter);
     }
@@ -806,6 +832,16 @@ public:
     }
 
 private:
+    // How many runs start at or above `row`.
+    std::size_t RunsStartingUpTo(int row) const
+    {
+        const long long k = static_cast<long long>(row) - m_tableTop;
+        if (m_runAt.empty() || k >= static_cast<long long>(m_runAt.size()))
+            return static_cast<std::size_t>(std::upper_bound(m_runs.begin(), m_runs.end(), row,
+                                                             [](int y, const std::pair<int, int>& r) { return y < r.first; }) -
+                                            m_runs.begin());
+        return k < 0 ? 0 : static_cast<std::size_t>(m_runAt[static_cast<std::size_t>(k)]) + 1;
+    }
     // The first rank whose top lies at or below `top`.
     std::size_t FirstRankFrom(int top) const
     {
@@ -865,6 +901,7 @@ private:
     std::vector<int> m_runFrom;      // each run's first entry below
     std::vector<int> m_leastLeftStaying;
     std::vector<int> m_runBegin;  // each run's first rank
+    std::vector<int> m_apartUpTo;  // of the runs before each: their blocks standing apart
     std::vector<char> m_out;      // of each rank: taken out into the strip at this position
     std::vector<int> m_outRanks;
     std::size_t m_takenLeft = 0;
