@@ -1,6 +1,8 @@
 # Sourced by test.sh: a throw-away PostgreSQL server on loopback for the store tests.
 # start_test_postgres exports VELTRA_TEST_PG_{HOST,PORT,USER,PASSWORD}; the role may create
-# databases, and each test makes its own. stop_test_postgres removes server and data.
+# databases, and each test makes its own and drops it by force, ending whatever server process
+# still holds it (a closed connection's backend, a background worker). stop_test_postgres
+# removes server and data.
 
 pg_bindir() {
   local dir
@@ -39,7 +41,8 @@ start_test_postgres() {
     port_is_free "$port" || continue
     if as_pg_owner "$bin/pg_ctl" -D "$PG_TEST_DIR/data" -l "$PG_TEST_DIR/server.log" -w -t 30 \
          -o "-c listen_addresses=127.0.0.1 -p $port -k $PG_TEST_DIR/socket -c fsync=off \
-             -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+             -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 \
+             -c autovacuum=off" \
          start >/dev/null; then
       VELTRA_TEST_PG_PORT="$port"
       break
@@ -48,7 +51,8 @@ start_test_postgres() {
   [ -n "${VELTRA_TEST_PG_PORT:-}" ] || { echo "could not start PostgreSQL" >&2; cat "$PG_TEST_DIR/server.log" >&2; return 1; }
 
   as_pg_owner "$bin/psql" -h "$PG_TEST_DIR/socket" -p "$VELTRA_TEST_PG_PORT" -U postgres -d postgres \
-    -v ON_ERROR_STOP=1 -q -c "CREATE ROLE veltra LOGIN CREATEDB PASSWORD '$VELTRA_TEST_PG_PASSWORD'" >/dev/null
+    -v ON_ERROR_STOP=1 -q -c "CREATE ROLE veltra LOGIN CREATEDB PASSWORD '$VELTRA_TEST_PG_PASSWORD'" \
+    -c "GRANT pg_signal_backend TO veltra" >/dev/null
   export VELTRA_TEST_PG_HOST=127.0.0.1 VELTRA_TEST_PG_PORT VELTRA_TEST_PG_USER=veltra VELTRA_TEST_PG_PASSWORD
 }
 
