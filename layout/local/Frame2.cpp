@@ -358,9 +358,6 @@ constexpr int kBarLeastTypeHeights = 8;
 constexpr int kBarLengthRatio = 4;
 constexpr int kBarMostThicknessTypeHeights = 4;
 constexpr int kBarMarginTypeHeights = 3;
-// A piece of rule over the print lies this many type heights or more above it: a rule over a
-// running head stands closer.
-constexpr int kLineBitMarginTypeHeights = 2;
 
 // The box of the page's words and pictures (see kWordTypeHeights); empty when it has none.
 Rect PrintExtent(const CLayout& layout, int typeHeight)
@@ -641,7 +638,7 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     return problems;
 }
 
-std::vector<char> MarginInkAreas(const CLayout& layout, bool lineBitsOverThePrint)
+std::vector<char> MarginInkAreas(const CLayout& layout)
 {
     std::vector<char> marks(static_cast<size_t>(layout.GetBlockCount(kLevelFrame2)), 0);
     const int typeHeight = PageTypeHeight(layout);
@@ -651,9 +648,7 @@ std::vector<char> MarginInkAreas(const CLayout& layout, bool lineBitsOverThePrin
     for (int i = 0; i < layout.GetBlockCount(kLevelFrame2); ++i) {
         const CBlock& area = *layout.GetBlock(kLevelFrame2, i);
         marks[static_cast<size_t>(i)] =
-            IsSpeck(area.GetRect(), typeHeight) || (printed && IsMarginBar(area, extent, typeHeight)) ||
-            (lineBitsOverThePrint && printed && area.GetType() == kBlockHorizontalLine &&
-             area.GetRect().bottom + kLineBitMarginTypeHeights * typeHeight <= extent.top);
+            IsSpeck(area.GetRect(), typeHeight) || (printed && IsMarginBar(area, extent, typeHeight));
     }
     return marks;
 }

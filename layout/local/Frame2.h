@@ -90,10 +90,6 @@ struct Frame2Rules {
     // such areas out, with the lines, sets and frame1 areas they group; their basic blocks
     // stay, in no line.
     bool marginInkLeftOut = false;
-    // With marginInkLeftOut, an area typed a rule lying wholly over the print, at least two of
-    // the type's heights above it, is such ink too, however short: what the scan left of a
-    // dark border along the head of the page.
-    bool lineBitsOverThePrintLeftOut = false;
     // Line pitches are compared with each row the page's reduction set touching counted as the
     // rows it holds.
     bool pitchPerRow = false;
@@ -134,6 +130,5 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
 // from the page's print (a book's edge, the shadow of a scanner's border, a rule the scan left
 // in the margin). The print is the box of the page's words and pictures; a page number, a
 // signature mark, a marginal note and a rule under a running head stand close to it and are
-// no bars. With `lineBitsOverThePrint`, so are the pieces of rule over the print
-// (Frame2Rules::lineBitsOverThePrintLeftOut).
-std::vector<char> MarginInkAreas(const CLayout& layout, bool lineBitsOverThePrint = false);
+// no bars.
+std::vector<char> MarginInkAreas(const CLayout& layout);

@@ -53,7 +53,6 @@ Problems LocalAnalysis(CLayout& layout, const LineRules& lines, const SetsOfLine
                                  BuildFrame2(layout, frame2, gutters)})
         problems.insert(problems.end(), more.begin(), more.end());
     // What a reader sees nothing in is known once the areas are built.
-    if (frame2.marginInkLeftOut && problems.empty())
-        TakeOutAreas(layout, MarginInkAreas(layout, frame2.lineBitsOverThePrintLeftOut));
+    if (frame2.marginInkLeftOut && problems.empty()) TakeOutAreas(layout, MarginInkAreas(layout));
     return problems;
 }

@@ -271,11 +271,6 @@ std::vector<StoredRulesVersion> BuildVersions()
                     "rule) though the head's letters or the text's touch it or stand at its ends: head and text "
                     "are blocks apart",
                     r});
-    r.frame2.lineBitsOverThePrintLeftOut = true;
-    rows.push_back({kCutsLineBitsOverThePrintLeftOut,
-                    "the local analysis takes out an area typed a rule lying two type heights or more over the "
-                    "page's print, however short (what the scan left of a dark border along the head)",
-                    r});
     return rows;
 }
 

@@ -58,7 +58,6 @@ enum RegionCuts : int {
     kCutsJoinsAcrossEmptyRowsByEvidence = 32,
     kCutsTouchingRowsApart = 33,
     kCutsRuleUnderHeadRow = 34,
-    kCutsLineBitsOverThePrintLeftOut = 35,
 };
 
 struct LayoutRules {

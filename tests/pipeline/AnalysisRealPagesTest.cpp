@@ -1644,16 +1644,3 @@ TEST(RealBookPages, ARuleUnderTheRunningHeadKeepsItFromTheTextInTheBasicBlocks)
             EXPECT_TRUE(headJoined(before, regions));
         });
 }
-
-// The pieces of a dark border the scan left over the head of baltdiss 0025 and 0027, short
-// rules high over the running head: from the mark that takes them out they make no area. Every
-// area that is gone lay mostly outside the regions a reader labels (rules aside), and no region
-// loses its area.
-TEST(RealBookPages, PiecesOfABorderOverTheHeadMakeNoArea)
-{
-    CompareMarksOnBookRolesPages(
-        {"baltdiss_77478492X_0025", "baltdiss_77478492X_0027"}, kCutsLineBitsOverThePrintLeftOut,
-        kCutsRuleUnderHeadRow, [](const std::vector<Region>& regions, const CLayout& before, const CLayout& newest) {
-            EXPECT_GT(AreasGoneOutsideTheRegions(regions, before, newest), 0);
-        });
-}

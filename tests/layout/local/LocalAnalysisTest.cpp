@@ -235,35 +235,29 @@ TEST(LocalAnalysis, TheRowsBesideAnInitialStayWithTheirParagraph)
 // the text, a picture right of it, a signature mark and a short rule centred under it. A speck
 // of 3 by 3, a bar down the left margin and a bar across the head margin and past the text's
 // sides (a book's edge, a scanner's border) make no area and belong to no line; everything
-// else keeps an area. Layouts cut under the earlier mark keep an area for each. A short piece
-// of rule high over the running head (what the scan left of a border) makes none from the
-// mark that takes such pieces out; a rule just over the head keeps its area.
+// else keeps an area. Layouts cut under the earlier mark keep an area for each.
 TEST(LocalAnalysis, SpecksAndBarsInTheMarginMakeNoArea)
 {
     struct Piece {
         const char* name;
         Rect rect;
         int type;
-        int leftOutFrom;  // the mark from which a reader is taken to see nothing in it; 0: never
+        bool seen;  // a reader sees it: it keeps an area
     };
     const std::vector<Piece> pieces = {
-        {"running head", {100, 50, 200, 58}, kBlockText, 0},
-        {"rule under the running head", {60, 61, 240, 62}, kBlockHorizontalLine, 0},
-        {"rule over the running head", {60, 44, 240, 45}, kBlockHorizontalLine, 0},
-        {"page number", {262, 50, 272, 57}, kBlockText, 0},
-        {"marginal note", {30, 90, 52, 97}, kBlockText, 0},
-        {"its second line", {30, 100, 50, 107}, kBlockText, 0},
-        {"picture", {250, 90, 290, 150}, kBlockImage, 0},
-        {"signature mark", {200, 180, 204, 187}, kBlockText, 0},
-        {"closing rule", {115, 210, 185, 212}, kBlockHorizontalLine, 0},
-        {"speck", {20, 190, 23, 193}, kBlockText, kCutsMarginInkLeftOut},
-        {"bar down the margin", {6, 20, 10, 230}, kBlockGraphic, kCutsMarginInkLeftOut},
-        {"bar across the head margin", {40, 4, 295, 8}, kBlockGraphic, kCutsMarginInkLeftOut},
-        {"piece of rule high over the head", {150, 20, 180, 22}, kBlockHorizontalLine,
-         kCutsLineBitsOverThePrintLeftOut},
+        {"running head", {100, 50, 200, 58}, kBlockText, true},
+        {"rule under the running head", {60, 61, 240, 62}, kBlockHorizontalLine, true},
+        {"page number", {262, 50, 272, 57}, kBlockText, true},
+        {"marginal note", {30, 90, 52, 97}, kBlockText, true},
+        {"its second line", {30, 100, 50, 107}, kBlockText, true},
+        {"picture", {250, 90, 290, 150}, kBlockImage, true},
+        {"signature mark", {200, 180, 204, 187}, kBlockText, true},
+        {"closing rule", {115, 210, 185, 212}, kBlockHorizontalLine, true},
+        {"speck", {20, 190, 23, 193}, kBlockText, false},
+        {"bar down the margin", {6, 20, 10, 230}, kBlockGraphic, false},
+        {"bar across the head margin", {40, 4, 295, 8}, kBlockGraphic, false},
     };
-    for (const int cuts : {static_cast<int>(kCutsLineBitsOverThePrintLeftOut), static_cast<int>(kCutsMarginInkLeftOut),
-                           static_cast<int>(kCutsLetterSpacedRows)}) {
+    for (const int cuts : {static_cast<int>(kCutsMarginInkLeftOut), static_cast<int>(kCutsLetterSpacedRows)}) {
         SCOPED_TRACE(cuts);
         CLayout layout;
         for (int top = 70; top < 170; top += 10) {
@@ -284,7 +278,7 @@ TEST(LocalAnalysis, SpecksAndBarsInTheMarginMakeNoArea)
         EXPECT_TRUE(holds(areas, {60, 70, 240, 168}));
         for (const Piece& p : pieces) {
             SCOPED_TRACE(p.name);
-            const bool seen = p.leftOutFrom == 0 || cuts < p.leftOutFrom;
+            const bool seen = p.seen || cuts < kCutsMarginInkLeftOut;
             EXPECT_EQ(holds(areas, p.rect), seen);
             EXPECT_EQ(holds(lines, p.rect), seen);
         }
