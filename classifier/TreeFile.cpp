@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -336,7 +337,10 @@ Instance_Node* CDecisionTree::Read_Saved_Instances(CTreeInStream& in, CSymbolTab
             if (v->kind < SYMBOLIC || v->kind > MISSING) throw CTreeFileError("bad value kind");
             v->name = Required_Reference(in, symbols);
             if (v->kind == SYMBOLIC) v->symbol = Required_Reference(in, symbols);
+            // The program's instances never hold a NaN, and one would become an unordered
+            // key of a numeric value tree at the next update.
             if (v->kind == NUMERIC) v->number = in.Double();
+            if (std::isnan(v->number)) throw CTreeFileError("value not a number");
         }
     }
     return head;

@@ -266,6 +266,35 @@ TEST_F(FileTest, ShortAndDamagedFilesAreRefusedWithoutHarm)
     EXPECT_GT(read, 0);  // damage to values alone still reads
 }
 
+// An update would put a NaN among the keys of a numeric value tree, where it has no order,
+// and the tree it writes would not read back.
+TEST_F(FileTest, SavedInstanceValuesThatAreNotNumbersAreRefused)
+{
+    tree.Build_Tree(List({I("1", {{"x", 2.0}})}));
+    const QByteArray data = tree.Write_Tree(symbols);
+    const QByteArray two = Bytes({0, 0, 0, 0, 0, 0, 0, 0x40});
+    ASSERT_EQ(data.count(two), 1);
+    struct Case {
+        QByteArray value;
+        bool reads;
+    };
+    const Case cases[] = {
+        {Bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x7F}), false},                    // quiet NaN
+        {Bytes({0x52, 0xB8, 0x1E, 0x85, 0xEB, 0x51, 0xF0, 0x7F}), false},  // signalling NaN
+        {Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), false},  // negative NaN
+        {Bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x7F}), true},                     // infinity
+        {Bytes({0, 0, 0, 0, 0, 0, 0, 0x80}), true},                        // -0
+    };
+    for (const Case& c : cases) {
+        QByteArray damaged = data;
+        damaged.replace(data.indexOf(two), two.size(), c.value);
+        CSymbolTable table;
+        CDecisionTree copy;
+        EXPECT_EQ(copy.Read_Tree(damaged, table) != nullptr, c.reads) << c.value.toHex().constData();
+        EXPECT_EQ(copy.root != nullptr, c.reads);
+    }
+}
+
 TEST_F(FileTest, CountsBeyondSixteenBitsRefuseTheWrite)
 {
     std::vector<Instance_Node*> items;
