@@ -9,9 +9,9 @@
 // character. Usage: bench_ocr_zones [PAGES_DIR [ENGINE_LIBRARY]]; with VELTRA_BENCH_ZONES set
 // every zone's errors are listed too, with both texts where ours has clearly more.
 #include "bench/ZoneScore.h"
+#include "layout/image/PageImage.h"
 #include "layout/model/Block.h"
 #include "layout/model/Layout.h"
-#include "layout/image/PageImage.h"
 #include "output/OcrDriver.h"
 #include "output/OcrEngineLoader.h"
 

@@ -14,8 +14,8 @@
 // Angles in degrees, positive = text lines descend to the right.
 #include "LeptonicaPage.h"
 #include "PageFiles.h"
-#include "layout/skew/Histogram.h"
 #include "layout/image/PageImage.h"
+#include "layout/skew/Histogram.h"
 #include "pipeline/PageAnalysis.h"
 #include "platform/PromptService.h"
 

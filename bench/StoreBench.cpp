@@ -11,8 +11,8 @@
 // two builds whose dumps are equal load layouts alike. With `--blocks N` given, the dump
 // ends with the bench's page of N basic blocks.
 #include "bench/SyntheticLayout.h"
-#include "layout/model/Block.h"
 #include "layout/global/GlobalAnalysis.h"
+#include "layout/model/Block.h"
 #include "layout/model/Layout.h"
 #include "layout/stored/LayoutRules.h"
 #include "platform/Database.h"

@@ -48,9 +48,9 @@
 #include "BlockPicture.h"
 #include "ZoneScore.h"
 #include "classifier/BlockClassifier.h"
+#include "layout/image/PageImage.h"
 #include "layout/model/Layout.h"
 #include "layout/stored/LayoutRules.h"
-#include "layout/image/PageImage.h"
 #include "pipeline/PageAnalysis.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // text into rules or pictures (with their JPEG crops), and writes the page's files.
 #include "output/HtmlXmlGenerator.h"
 
-#include "layout/model/Layout.h"
 #include "layout/image/PageImage.h"
+#include "layout/model/Layout.h"
 #include "platform/ClassLabelName.h"
 #include "platform/Errors.h"
 #include "platform/FileBatch.h"

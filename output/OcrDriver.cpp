@@ -1,8 +1,8 @@
 #include "output/OcrDriver.h"
 
+#include "layout/image/PageImage.h"
 #include "layout/model/Block.h"
 #include "layout/model/Layout.h"
-#include "layout/image/PageImage.h"
 #include "output/OcrEngine.h"
 #include "output/OcrEngineLoader.h"
 #include "platform/Progress.h"

@@ -18,10 +18,10 @@
 #pragma once
 
 #include "classifier/TrainingSetup.h"
-#include "layout/skew/Histogram.h"
-#include "layout/segmentation/PageBorders.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/segmentation/PageBorders.h"
 #include "layout/segmentation/Segmentation.h"
+#include "layout/skew/Histogram.h"
 #include "platform/Problem.h"
 
 #include <QString>

@@ -10,10 +10,10 @@
 #include "processes/LearningTasks.h"
 #include "processes/NaxoProcess.h"
 #include "processes/ProcessHost.h"
-#include "relational/language/RecogniserFiles.h"
 #include "relational/DescriptionTexts.h"
 #include "relational/LearnerFiles.h"
 #include "relational/NaxoInterface.h"
+#include "relational/language/RecogniserFiles.h"
 #include "store/UtenteSet.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "relational/PageDescription.h"
 
-#include "layout/model/Block.h"
 #include "layout/local/FrameMeasures.h"
+#include "layout/model/Block.h"
 #include "layout/model/Layout.h"
 #include "layout/model/LevelLay.h"
 #include "layout/model/Median.h"

@@ -1,7 +1,7 @@
 #include "shell/CorrectionSession.h"
 
-#include "layout/model/Layout.h"
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
+#include "layout/model/Layout.h"
 #include "platform/PromptService.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandRules.h"

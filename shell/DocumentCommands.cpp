@@ -1,7 +1,7 @@
 #include "shell/DocumentCommands.h"
 
-#include "layout/model/Layout.h"
 #include "layout/dialogs/LayoutInfoDlg.h"
+#include "layout/model/Layout.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"

@@ -1,7 +1,7 @@
 #include "shell/DocumentNavigation.h"
 
-#include "layout/model/Layout.h"
 #include "layout/image/PageImage.h"
+#include "layout/model/Layout.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/PromptService.h"

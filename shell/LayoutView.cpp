@@ -7,8 +7,8 @@
 #include "relational/dialogs/ClassificationDlgs.h"
 #include "shell/BlockInfoDlg.h"
 #include "shell/CommandIds.h"
-#include "shell/LayoutViewDocument.h"
 #include "shell/CommandTable.h"
+#include "shell/LayoutViewDocument.h"
 #include "shell/PageViewDocument.h"
 #include "shell/ViewMapping.h"
 

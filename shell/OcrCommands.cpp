@@ -1,8 +1,8 @@
 #include "shell/OcrCommands.h"
 
+#include "layout/image/PageImage.h"
 #include "layout/model/Block.h"
 #include "layout/model/Layout.h"
-#include "layout/image/PageImage.h"
 #include "output/OcrDriver.h"
 #include "output/dialogs/OcrSetupDlg.h"
 #include "platform/PromptService.h"

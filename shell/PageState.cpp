@@ -1,9 +1,9 @@
 #include "shell/PageState.h"
 
-#include "layout/model/Layout.h"
-#include "layout/model/LevelLay.h"
 #include "layout/image/PageImage.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/Layout.h"
+#include "layout/model/LevelLay.h"
 #include "pipeline/SkewValues.h"
 
 #include <algorithm>

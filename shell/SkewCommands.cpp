@@ -1,7 +1,7 @@
 #include "shell/SkewCommands.h"
 
-#include "layout/image/PageImage.h"
 #include "layout/dialogs/RotateDlg.h"
+#include "layout/image/PageImage.h"
 #include "pipeline/PageAnalysis.h"
 #include "pipeline/SkewValues.h"
 #include "platform/FaultPoint.h"

@@ -8,10 +8,10 @@
 #include "shell/OcrCommands.h"
 #include "shell/XmlCommands.h"
 
-#include "layout/model/Layout.h"
-#include "layout/model/LevelLay.h"
 #include "layout/image/PageImage.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/Layout.h"
+#include "layout/model/LevelLay.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"

@@ -1,6 +1,6 @@
 // The View menu's modes and Image Info.
-#include "layout/image/PageImage.h"
 #include "layout/dialogs/ImageInfoDlg.h"
+#include "layout/image/PageImage.h"
 #include "shell/VeltraManager.h"
 
 void CVeltraManager::OnImageInfo()

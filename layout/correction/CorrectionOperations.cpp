@@ -4,10 +4,10 @@
 //
 // Splits and groups replace the regions they touch with new objects, so nobody may keep a
 // pointer to a region across an operation: callers hold a region's kind and name instead.
+#include "layout/global/Projection.h"
+#include "layout/local/LocalAnalysis.h"
 #include "layout/model/CorrectionText.h"
 #include "layout/model/Layout.h"
-#include "layout/local/LocalAnalysis.h"
-#include "layout/global/Projection.h"
 #include "layout/stored/LayoutRules.h"
 
 #include <algorithm>

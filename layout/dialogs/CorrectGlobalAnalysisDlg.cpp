@@ -1,9 +1,9 @@
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
 
 #include "layout/correction/CorrectionHost.h"
+#include "layout/correction/LayoutSelection.h"
 #include "layout/model/CorrectionText.h"
 #include "layout/model/Layout.h"
-#include "layout/correction/LayoutSelection.h"
 #include "platform/PromptService.h"
 #include "platform/dialogs/DialogUnits.h"
 

@@ -2,11 +2,11 @@
 // most of a column's rows, past the blocks that span it (a heading, a picture, a rule) and the
 // words of a caption set into it, and no channel through the word spaces of justified lines;
 // and the strips of a plain cut that make no column (such a channel, a list's labels).
-#include "layout/global/GlobalAnalysis.h"
 #include "layout/global/GutterSearch.h"
+#include "layout/global/GlobalAnalysis.h"
+#include "layout/global/Projection.h"
 #include "layout/model/Layout.h"
 #include "layout/model/Median.h"
-#include "layout/global/Projection.h"
 
 #include <algorithm>
 #include <array>

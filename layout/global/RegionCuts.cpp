@@ -10,9 +10,9 @@
 // labels beside the lines of a column (a list's hanging numbers) is part of that column.
 #include "layout/global/GlobalAnalysis.h"
 #include "layout/global/GutterSections.h"
+#include "layout/global/Projection.h"
 #include "layout/model/Layout.h"
 #include "layout/model/PageMeasures.h"
-#include "layout/global/Projection.h"
 #include "platform/Errors.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Sets of lines into frame1 areas by eight placement rules inside one column.
 #include "layout/local/Frame1.h"
+#include "layout/global/Projection.h"
 #include "layout/local/FrameMeasures.h"
 #include "layout/local/LocalAnalysisSteps.h"
-#include "layout/global/Projection.h"
 
 #include <algorithm>
 #include <cmath>

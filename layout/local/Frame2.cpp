@@ -1,10 +1,10 @@
 // Frame1 areas into frame2 areas by the gap statistics of their lines, then (with several
 // columns) by each column's own gap statistics.
 #include "layout/local/Frame2.h"
+#include "layout/global/Projection.h"
 #include "layout/local/FrameMeasures.h"
 #include "layout/local/LocalAnalysisSteps.h"
 #include "layout/local/PictureCaptions.h"
-#include "layout/global/Projection.h"
 
 #include <algorithm>
 #include <cmath>

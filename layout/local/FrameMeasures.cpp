@@ -1,6 +1,6 @@
 #include "layout/local/FrameMeasures.h"
-#include "layout/model/Median.h"
 #include "layout/local/LocalAnalysisSteps.h"
+#include "layout/model/Median.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // lines inside an area, their heights, pitches and gaps, and the type sizes of the page.
 #pragma once
 
-#include "layout/model/Layout.h"
 #include "layout/local/LocalAnalysisSteps.h"
+#include "layout/model/Layout.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 // and index and read again after every change, so no pointer outlives a replacement.
 #pragma once
 
+#include "layout/local/PictureCaptions.h"
 #include "layout/model/Layout.h"
 #include "layout/model/PageMeasures.h"
-#include "layout/local/PictureCaptions.h"
 
 namespace LocalAnalysisSteps {
 

@@ -1,12 +1,12 @@
 #include "layout/segmentation/BlockTyping.h"
 
+#include "layout/image/PixelPlane.h"
+#include "layout/image/ReducedBitmap.h"
 #include "layout/model/Block.h"
-#include "layout/segmentation/LetterSpacedRows.h"
 #include "layout/model/LevelLay.h"
 #include "layout/model/Median.h"
 #include "layout/model/PageMeasures.h"
-#include "layout/image/PixelPlane.h"
-#include "layout/image/ReducedBitmap.h"
+#include "layout/segmentation/LetterSpacedRows.h"
 #include "layout/segmentation/TouchingRows.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 // basic blocks of a level, numbered in scan order, then overlapping ones are united.
 #include "layout/segmentation/Segmentation.h"
 
+#include "layout/image/ReducedBitmap.h"
 #include "layout/model/Block.h"
 #include "layout/model/LevelLay.h"
-#include "layout/image/ReducedBitmap.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "layout/segmentation/TexturalFeatures.h"
 
-#include "layout/model/Block.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/Block.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "layout/stored/LayoutFiles.h"
 
-#include "layout/model/CorrectionText.h"
 #include "layout/global/GlobalAnalysis.h"
+#include "layout/model/CorrectionText.h"
 #include "layout/model/Layout.h"
 #include "layout/stored/LayoutRules.h"
 #include "platform/Errors.h"

@@ -6,15 +6,15 @@
 // the segmentation's own rules here serve a page segmented afresh under a mark.
 #pragma once
 
-#include "layout/segmentation/BlockSeparation.h"
-#include "layout/segmentation/BlockTyping.h"
+#include "layout/global/GlobalAnalysis.h"
 #include "layout/local/Frame1.h"
 #include "layout/local/Frame2.h"
-#include "layout/global/GlobalAnalysis.h"
-#include "layout/segmentation/LetterSpacedRows.h"
 #include "layout/local/Lines.h"
-#include "layout/segmentation/PageBorders.h"
 #include "layout/local/SetsOfLines.h"
+#include "layout/segmentation/BlockSeparation.h"
+#include "layout/segmentation/BlockTyping.h"
+#include "layout/segmentation/LetterSpacedRows.h"
+#include "layout/segmentation/PageBorders.h"
 #include "layout/segmentation/TouchingRows.h"
 
 #include <QtGlobal>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "classifier/BlockClassifier.h"
-#include "layout/model/Layout.h"
 #include "layout/image/PageImage.h"
+#include "layout/model/Layout.h"
 #include "pipeline/PageAnalysis.h"
 #include "tests/common/SharedDefaultTree.h"
 #include "tests/common/TestEnvironment.h"

@@ -2,9 +2,9 @@
 // the one pixel of its cell that the reduction keeps.
 #pragma once
 
+#include "layout/image/ReducedBitmap.h"
 #include "layout/model/Block.h"
 #include "layout/model/LevelLay.h"
-#include "layout/image/ReducedBitmap.h"
 #include "layout/segmentation/Segmentation.h"
 #include "platform/Rect.h"
 

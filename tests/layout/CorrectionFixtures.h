@@ -3,9 +3,9 @@
 #pragma once
 
 #include "AnalysisFixtures.h"
+#include "layout/local/LocalAnalysis.h"
 #include "layout/model/CorrectionText.h"
 #include "layout/model/Layout.h"
-#include "layout/local/LocalAnalysis.h"
 
 #include <QStringList>
 #include <memory>

@@ -1,11 +1,11 @@
 // Small pictures and pages of the reduced-page and segmentation tests.
 #pragma once
 
+#include "layout/image/PixelPlane.h"
+#include "layout/image/ReducedBitmap.h"
 #include "layout/model/Block.h"
 #include "layout/model/LevelLay.h"
 #include "layout/segmentation/PageBorders.h"
-#include "layout/image/PixelPlane.h"
-#include "layout/image/ReducedBitmap.h"
 
 #include <cstdint>
 #include <string>

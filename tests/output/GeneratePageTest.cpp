@@ -2,9 +2,9 @@
 #include "layout/image/PageImage.h"
 #include "output/HtmlXmlGenerator.h"
 #include "platform/Paths.h"
+#include "tests/common/StoredNames.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/output/OutputFixtures.h"
-#include "tests/common/StoredNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // pointed at it; and small pages and layouts for the driver to read.
 #pragma once
 
+#include "layout/image/PageImage.h"
 #include "layout/model/Block.h"
 #include "layout/model/Layout.h"
-#include "layout/image/PageImage.h"
 #include "output/OcrEngineLoader.h"
 #include "platform/Progress.h"
 #include "tests/common/TestEnvironment.h"

@@ -2,12 +2,12 @@
 // segment, global and local analysis. Block types come from a crude shape rule here, so
 // that lines, rules and pictures all take part.
 #include "classifier/BlockClassifier.h"
-#include "layout/skew/Histogram.h"
-#include "layout/model/Layout.h"
-#include "layout/stored/LayoutRules.h"
-#include "layout/local/LocalAnalysis.h"
 #include "layout/image/PageImage.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/local/LocalAnalysis.h"
+#include "layout/model/Layout.h"
+#include "layout/skew/Histogram.h"
+#include "layout/stored/LayoutRules.h"
 #include "pipeline/PageAnalysis.h"
 #include "tests/common/SharedDefaultTree.h"
 #include "tests/common/TestEnvironment.h"

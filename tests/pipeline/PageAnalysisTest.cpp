@@ -2,9 +2,9 @@
 // phases, correction by rules comes between the global and the local analysis, failures
 // and messages come back as values, and the whole chain equals its stages run one by one.
 #include "pipeline/PageAnalysis.h"
-#include "layout/model/Layout.h"
 #include "layout/image/PageImage.h"
 #include "layout/image/PixelPlane.h"
+#include "layout/model/Layout.h"
 #include "pipeline/SkewValues.h"
 #include "platform/Progress.h"
 #include "tests/common/TestEnvironment.h"

@@ -9,11 +9,11 @@
 // and a gutter's shadow, solid at the edge and then speckled more and more thinly inward.
 // The painting covers whatever the page had there, as a sheet lying off the scanner's glass
 // or a book's edge does. The same page without the border is the reference.
-#include "layout/model/Block.h"
-#include "layout/stored/LayoutRules.h"
-#include "layout/model/LevelLay.h"
 #include "layout/image/PageImage.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/Block.h"
+#include "layout/model/LevelLay.h"
+#include "layout/stored/LayoutRules.h"
 #include "pipeline/PageAnalysis.h"
 #include "tests/common/TestEnvironment.h"
 

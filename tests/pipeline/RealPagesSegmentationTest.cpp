@@ -1,12 +1,12 @@
 // Every real 300-dpi page goes through the pipeline's skew estimation, reduction, threshold
 // proposal and segmentation.
-#include "layout/model/Block.h"
-#include "layout/segmentation/HalftoneRegions.h"
-#include "layout/skew/Histogram.h"
-#include "layout/model/LevelLay.h"
 #include "layout/image/PageImage.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/Block.h"
+#include "layout/model/LevelLay.h"
+#include "layout/segmentation/HalftoneRegions.h"
 #include "layout/segmentation/Segmentation.h"
+#include "layout/skew/Histogram.h"
 #include "pipeline/PageAnalysis.h"
 #include "tests/common/TestEnvironment.h"
 

@@ -1,12 +1,12 @@
 // Test and training descriptions of pages for classification and understanding, compared
 // byte for byte with expected files written from the file format.
+#include "relational/PageDescription.h"
 #include "DescriptionFixtures.h"
 #include "layout/model/Layout.h"
 #include "platform/Paths.h"
+#include "relational/DescriptionTexts.h"
 #include "relational/LearnExampleWriter.h"
 #include "relational/NaxoInterface.h"
-#include "relational/DescriptionTexts.h"
-#include "relational/PageDescription.h"
 #include "relational/language/DescriptionLanguage.h"
 #include "store/ClassLabelRecords.h"
 #include "tests/common/StoredNames.h"

@@ -9,8 +9,8 @@
 #include "tests/store/ModalScript.h"
 
 #include "classifier/BlockClassifier.h"
-#include "layout/model/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
+#include "layout/model/Layout.h"
 #include "relational/dialogs/BlockUnderstandingDlg.h"
 #include "shell/BlockClassifierCommands.h"
 #include "shell/CommandIds.h"
@@ -20,8 +20,8 @@
 #include "shell/ViewMapping.h"
 
 #include <QComboBox>
-#include <QDirIterator>
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>

@@ -2,9 +2,9 @@
 // document corrected by hand and saved, their training examples written as a learning task
 // writes them, rules learnt by the real learner and stored as the user's, and then Analyze
 // Layout on a new page, where the real recogniser applies them.
-#include "layout/model/Layout.h"
-#include "layout/image/PageImage.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
+#include "layout/image/PageImage.h"
+#include "layout/model/Layout.h"
 #include "pipeline/PageAnalysis.h"
 #include "platform/Paths.h"
 #include "platform/PromptService.h"

@@ -1,8 +1,8 @@
 #include "tests/shell/LongWork.h"
 #include "tests/shell/ShellFixture.h"
 
-#include "layout/model/Layout.h"
 #include "layout/image/PageImage.h"
+#include "layout/model/Layout.h"
 #include "platform/TextFile.h"
 #include "shell/CommandIds.h"
 

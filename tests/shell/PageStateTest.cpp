@@ -3,11 +3,11 @@
 // its pixels change, without anybody dropping it.
 #include "shell/PageState.h"
 
-#include "layout/model/Layout.h"
-#include "layout/stored/LayoutRules.h"
-#include "layout/model/LevelLay.h"
 #include "layout/image/PageImage.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/Layout.h"
+#include "layout/model/LevelLay.h"
+#include "layout/stored/LayoutRules.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/store/ModalScript.h"
 
-#include "layout/model/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
+#include "layout/model/Layout.h"
 #include "shell/CommandIds.h"
 #include "shell/TiffView.h"
 

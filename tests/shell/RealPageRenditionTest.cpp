@@ -8,8 +8,8 @@
 #include "tests/store/ModalScript.h"
 
 #include "classifier/DefaultTree.h"
-#include "layout/model/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
+#include "layout/model/Layout.h"
 #include "output/OcrDriver.h"
 #include "output/OcrEngineLoader.h"
 #include "shell/CommandIds.h"

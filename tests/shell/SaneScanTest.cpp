@@ -8,8 +8,8 @@
 #include "tests/store/ModalScript.h"
 
 #include "classifier/BlockClassifier.h"
-#include "layout/model/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
+#include "layout/model/Layout.h"
 #include "platform/Database.h"
 #include "platform/SaneSource.h"
 #include "shell/Acquisition.h"

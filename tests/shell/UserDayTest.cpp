@@ -18,8 +18,8 @@
 // pages of some books labelled by the roles of their ground-truth regions, the labels learnt
 // with the learning wizard's defaults, and pages of other books understood.
 #include "classifier/DefaultTree.h"
-#include "layout/model/Layout.h"
 #include "layout/dialogs/SpreadFactorDlg.h"
+#include "layout/model/Layout.h"
 #include "output/OcrEngineLoader.h"
 #include "output/dialogs/OcrSetupDlg.h"
 #include "platform/Paths.h"

@@ -12,11 +12,11 @@
 #include "store/ClassLabelRecords.h"
 #include "store/DocumentRecords.h"
 #include "store/LayoutDatabase.h"
+#include "tests/common/StoredNames.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/shell/LongWork.h"
 #include "tests/shell/ScriptedStartup.h"
 #include "tests/shell/TestPages.h"
-#include "tests/common/StoredNames.h"
 
 #include <QCheckBox>
 #include <QDir>

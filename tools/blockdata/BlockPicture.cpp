@@ -1,7 +1,7 @@
 #include "BlockPicture.h"
 
-#include "layout/model/Block.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/Block.h"
 
 #include <QPainter>
 

@@ -1,12 +1,12 @@
 #include "SyntheticPage.h"
 
+#include "layout/image/ReducedBitmap.h"
 #include "layout/model/Block.h"
-#include "layout/skew/Histogram.h"
 #include "layout/model/LevelLay.h"
 #include "layout/segmentation/PageBorders.h"
-#include "layout/image/ReducedBitmap.h"
 #include "layout/segmentation/Segmentation.h"
 #include "layout/segmentation/TexturalFeatures.h"
+#include "layout/skew/Histogram.h"
 
 #include <QFont>
 #include <QFontMetrics>

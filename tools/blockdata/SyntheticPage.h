@@ -5,8 +5,8 @@
 // the items (or the reference boxes) it covers.
 #pragma once
 
-#include "layout/model/LevelLay.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/LevelLay.h"
 #include "platform/Rect.h"
 
 #include <QImage>

@@ -15,10 +15,10 @@
 #include "SyntheticPage.h"
 
 #include "classifier/Features.h"
-#include "layout/model/Block.h"
-#include "layout/model/LevelLay.h"
 #include "layout/image/PageImage.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/Block.h"
+#include "layout/model/LevelLay.h"
 #include "platform/PromptService.h"
 
 #include <QCommandLineParser>

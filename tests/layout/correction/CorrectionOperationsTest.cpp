@@ -1,8 +1,8 @@
-#include "tests/layout/AnalysisFixtures.h"
-#include "tests/layout/CorrectionFixtures.h"
+#include "layout/local/LocalAnalysis.h"
 #include "layout/model/CorrectionText.h"
 #include "layout/model/Layout.h"
-#include "layout/local/LocalAnalysis.h"
+#include "tests/layout/AnalysisFixtures.h"
+#include "tests/layout/CorrectionFixtures.h"
 
 #include <gtest/gtest.h>
 

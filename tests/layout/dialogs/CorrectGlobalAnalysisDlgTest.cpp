@@ -1,8 +1,8 @@
 #include "layout/dialogs/CorrectGlobalAnalysisDlg.h"
-#include "tests/layout/CorrectionFixtures.h"
 #include "layout/correction/CorrectionHost.h"
 #include "layout/correction/LayoutSelection.h"
 #include "platform/PromptService.h"
+#include "tests/layout/CorrectionFixtures.h"
 
 #include <QApplication>
 #include <QKeyEvent>

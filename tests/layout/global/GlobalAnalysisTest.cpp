@@ -1,9 +1,9 @@
-#include "tests/layout/AnalysisFixtures.h"
+#include "layout/global/Projection.h"
+#include "layout/local/LocalAnalysis.h"
 #include "layout/model/Layout.h"
 #include "layout/stored/LayoutRules.h"
-#include "layout/local/LocalAnalysis.h"
-#include "layout/global/Projection.h"
 #include "platform/Errors.h"
+#include "tests/layout/AnalysisFixtures.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

@@ -1,11 +1,11 @@
 #include "layout/image/ReducedBitmap.h"
-#include "tests/layout/ReducedPageFixtures.h"
+#include "layout/image/PackedPlane.h"
 #include "layout/model/Block.h"
 #include "layout/model/LevelLay.h"
-#include "layout/image/PackedPlane.h"
 #include "layout/segmentation/PageBorders.h"
 #include "layout/segmentation/Segmentation.h"
 #include "platform/PromptService.h"
+#include "tests/layout/ReducedPageFixtures.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

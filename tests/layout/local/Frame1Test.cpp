@@ -1,10 +1,10 @@
 // The frame1 build, called with explicit rules: a table of cases for each mark whose rules
 // differ.
-#include "tests/layout/AnalysisFixtures.h"
-#include "layout/model/Layout.h"
 #include "layout/local/Frame1.h"
-#include "layout/stored/LayoutRules.h"
 #include "layout/local/LocalAnalysis.h"
+#include "layout/model/Layout.h"
+#include "layout/stored/LayoutRules.h"
+#include "tests/layout/AnalysisFixtures.h"
 
 #include <gtest/gtest.h>
 

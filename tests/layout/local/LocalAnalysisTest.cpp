@@ -1,7 +1,7 @@
 // The whole local analysis: the four builds in turn, by the rules of the newest mark.
-#include "tests/layout/AnalysisFixtures.h"
-#include "layout/model/Layout.h"
 #include "layout/local/LocalAnalysis.h"
+#include "layout/model/Layout.h"
+#include "tests/layout/AnalysisFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The sets-of-lines build, called with explicit rules.
-#include "tests/layout/AnalysisFixtures.h"
-#include "layout/model/Layout.h"
 #include "layout/local/SetsOfLines.h"
+#include "layout/model/Layout.h"
 #include "layout/stored/LayoutRules.h"
+#include "tests/layout/AnalysisFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // A rule across the page over a footnote: the body above and the footnote below must not
 // join through it either, while an underline stays with its word and a ruled table whole.
 #include "layout/segmentation/BlockSeparation.h"
+#include "layout/image/ReducedBitmap.h"
 #include "layout/model/Block.h"
 #include "layout/model/LevelLay.h"
-#include "layout/image/ReducedBitmap.h"
 #include "layout/segmentation/Segmentation.h"
 #include "tests/common/ReducedPage.h"
 

@@ -1,10 +1,10 @@
 // A picture the tree took for text is typed image against the page's own text; text of any
 // size keeps the tree's type. Rules and lines of type the tree took for pictures are told by
 // their ink.
-#include "layout/model/Block.h"
 #include "layout/segmentation/BlockTyping.h"
-#include "layout/stored/LayoutRules.h"
+#include "layout/model/Block.h"
 #include "layout/model/LevelLay.h"
+#include "layout/stored/LayoutRules.h"
 #include "tests/layout/ReducedPageFixtures.h"
 
 #include <algorithm>

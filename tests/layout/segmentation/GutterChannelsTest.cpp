@@ -3,8 +3,8 @@
 // and leaves whole a paragraph whose word spaces line up down a few lines and a heading's
 // line across the gutter.
 #include "layout/segmentation/GutterChannels.h"
-#include "layout/model/LevelLay.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/LevelLay.h"
 #include "layout/segmentation/Segmentation.h"
 #include "tests/common/ReducedPage.h"
 

@@ -1,9 +1,9 @@
 // Halftones are found by their texture and segmented apart from the text set against them;
 // type, however bold, and reversed heading bars are no halftones.
 #include "layout/segmentation/HalftoneRegions.h"
+#include "layout/image/ReducedBitmap.h"
 #include "layout/model/Block.h"
 #include "layout/model/LevelLay.h"
-#include "layout/image/ReducedBitmap.h"
 #include "layout/segmentation/Segmentation.h"
 #include "tests/common/ReducedPage.h"
 

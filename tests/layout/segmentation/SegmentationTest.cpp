@@ -1,12 +1,12 @@
 // The segmentation and its steps, called with explicit rules, and the thresholds proposed for
 // a page.
 #include "layout/segmentation/Segmentation.h"
-#include "tests/layout/ReducedPageFixtures.h"
+#include "layout/image/PackedPlane.h"
 #include "layout/model/Block.h"
 #include "layout/model/LevelLay.h"
-#include "layout/image/PackedPlane.h"
 #include "layout/segmentation/PageBorders.h"
 #include "platform/PromptService.h"
+#include "tests/layout/ReducedPageFixtures.h"
 
 #include <algorithm>
 #include <cstdint>

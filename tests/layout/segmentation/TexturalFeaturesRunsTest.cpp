@@ -1,10 +1,10 @@
 // The features read run by run must be bit for bit those of the plain pixel-by-pixel
 // reading below, the way the stored trees were trained: on random ink, on rectangles the
 // bitmap clips, and on every basic block of the real pages.
-#include "layout/model/Block.h"
-#include "layout/model/LevelLay.h"
 #include "layout/image/PageImage.h"
 #include "layout/image/ReducedBitmap.h"
+#include "layout/model/Block.h"
+#include "layout/model/LevelLay.h"
 #include "layout/segmentation/Segmentation.h"
 #include "layout/segmentation/TexturalFeatures.h"
 #include "tests/common/TestEnvironment.h"

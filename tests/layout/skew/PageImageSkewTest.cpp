@@ -1,7 +1,7 @@
 // The rotation's sign meets the skew estimator's: a page sheared by a known number of rows
 // is levelled by rotating it by the skew that the estimator measures on it.
-#include "layout/skew/Histogram.h"
 #include "layout/image/PageImage.h"
+#include "layout/skew/Histogram.h"
 #include "layout/skew/TextSkew.h"
 
 #include "platform/PromptService.h"

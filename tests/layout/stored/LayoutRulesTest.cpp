@@ -1,6 +1,6 @@
 // The table of stored versions of the analysis rules.
-#include "layout/model/Layout.h"
 #include "layout/stored/LayoutRules.h"
+#include "layout/model/Layout.h"
 
 #include <gtest/gtest.h>
 

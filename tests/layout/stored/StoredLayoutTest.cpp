@@ -2,8 +2,8 @@
 // stored, whatever the analysis of new pages does: levels are read as written, regions are
 // cut from the stored basic blocks, and every stored operation still finds its regions.
 #include "layout/model/Layout.h"
-#include "layout/stored/LayoutRules.h"
 #include "layout/stored/LayoutFiles.h"
+#include "layout/stored/LayoutRules.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QFile>
