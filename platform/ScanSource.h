@@ -106,7 +106,8 @@ public:
     virtual ScanCode OpenSource(ScanSourceIdentity& source) = 0;
     virtual ScanCode CloseSource(const ScanSourceIdentity& source) = 0;
     virtual ScanCode SetCapability(ScanCapability capability, int value) = 0;
-    // Starts reading a page; the end of the reading is posted as a ScanSourceEvent.
+    // Starts reading a page; the end of the reading is posted as a ScanSourceEvent, which a
+    // quick source may post before this returns.
     virtual ScanCode EnableSource(bool showUI) = 0;
     // Stops a reading still under way.
     virtual ScanCode DisableSource() = 0;

@@ -11,14 +11,23 @@
 #include <QSaveFile>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// `sourceEnabled` while the source is being enabled: it may already have posted its event.
+constexpr int kEnabling = 2;
 
 // The connection with the source manager, one for the program.
 struct ConnectionState {
     ScanSourceIdentity source;
     // Set by the worker that enables the source, read by the event filter on the interface thread.
     std::atomic<int> sourceEnabled{0};
+    // Guards the moves into and out of kEnabling, and the source's events held meanwhile.
+    std::mutex enabling;
+    std::vector<std::pair<ScanMessage, std::uint64_t>> early;
     std::unique_ptr<ScanImage> image;  // the transferred page
     ScanCode eventCode = ScanCode::NotDsEvent;
     int showUI = 1;
@@ -240,10 +249,20 @@ bool CAcquisition::CloseSource()
 
 bool CAcquisition::EnableSource()
 {
+    ConnectionState& state = State();
+    int before = 0;
+    {
+        const std::lock_guard lock(state.enabling);
+        before = state.sourceEnabled.exchange(kEnabling);
+    }
     const bool showUI = m_ui.showUI != 0;
-    if (Call([showUI](IScanSourceManager& m) { return m.EnableSource(showUI); }) == ScanCode::Failure) return false;
-    State().sourceEnabled = 1;
-    return true;
+    const bool enabled = Call([showUI](IScanSourceManager& m) { return m.EnableSource(showUI); }) != ScanCode::Failure;
+    const std::lock_guard lock(state.enabling);
+    state.sourceEnabled = enabled ? 1 : before;
+    // The events a quick source posted before its enabling ended are handed in again.
+    for (const auto& [message, session] : state.early) PostScanSourceEvent(message, session);
+    state.early.clear();
+    return enabled;
 }
 
 bool CAcquisition::DisableSource()
@@ -319,6 +338,14 @@ bool CAcquisition::ProcessEvent(QEvent* event)
 {
     ConnectionState& state = State();
     state.eventCode = ScanCode::NotDsEvent;
+    if (event && event->type() == ScanSourceEvent::EventType()) {
+        const std::lock_guard lock(state.enabling);
+        if (state.sourceEnabled == kEnabling) {
+            const auto& early = static_cast<const ScanSourceEvent&>(*event);
+            state.early.emplace_back(early.message(), early.session());
+            return false;
+        }
+    }
     if (state.sourceEnabled == 1 && event) {
         ScanMessage message = ScanMessage::Null;
         state.eventCode = Call([&](IScanSourceManager& m) { return m.ProcessEvent(*event, message); });

@@ -72,6 +72,24 @@ TEST_F(AcquisitionCommands, AcquireSavesThePageAndLeavesTheOpenDocumentAlone)
     EXPECT_FALSE(CAcquisition::HasDib());
 }
 
+TEST_F(AcquisitionCommands, APageReadyBeforeEnablingHasEndedIsStillTaken)
+{
+    ASSERT_TRUE(Start("user1", "pw1"));
+    FakeScanSource fake;
+    fake.eventHandledBeforeEnabled = true;
+    fake.pages.push_back(MakeScanImage(8, {{0}}));
+    m_prompt.Clear();
+    ASSERT_TRUE(Commands().Run(Cmd::Acquire));
+    ASSERT_TRUE(PumpUntil([] { return !CAcquisition::IsSourceEnabled(); }));
+    Pump();
+    EXPECT_TRUE(fake.calls.contains("NativeTransfer"));
+    EXPECT_FALSE(fake.enabled());
+    // The page reached the command, which asked where to save it.
+    ASSERT_EQ(m_prompt.shown().size(), 1u);
+    EXPECT_EQ(m_prompt.shown()[0].text, "Insert tif name for acquiring document");
+    EXPECT_FALSE(CAcquisition::HasDib());
+}
+
 TEST_F(AcquisitionCommands, SetupShowsTheSettingsAndOnlyOkKeepsChanges)
 {
     ASSERT_TRUE(Start("user1", "pw1"));

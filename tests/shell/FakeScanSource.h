@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <future>
 
 class FakeScanSource : public IScanSourceManager {
 public:
@@ -27,6 +29,9 @@ public:
     std::deque<std::unique_ptr<ScanImage>> pages;  // what the transfers deliver, in order
     ScanSourceIdentity defaultSource{QStringLiteral("fake:0"), QStringLiteral("Fake Scanner")};
     QString problem;  // what Problem says after every call
+    // EnableSource returns only once the interface thread has handled its event, as a quick
+    // source may have it handled before the caller hears that enabling succeeded.
+    bool eventHandledBeforeEnabled = false;
 
     void PostEvent() { PostScanSourceEvent(message, m_session); }
 
@@ -61,7 +66,10 @@ public:
             m_enabled = true;
             ++m_session;
             m_pending = 1 + pendingAfterFirst;
-            if (!holdEvent) PostEvent();
+            if (eventHandledBeforeEnabled)
+                PostEventAndAwaitIt();
+            else if (!holdEvent)
+                PostEvent();
         }
         return code;
     }
@@ -108,6 +116,30 @@ public:
     bool enabled() const { return m_enabled; }
 
 private:
+    // Qt deletes a posted event once it has been handled.
+    class WatchedEvent : public ScanSourceEvent {
+    public:
+        WatchedEvent(ScanMessage message, std::uint64_t session, std::promise<void> handled)
+            : ScanSourceEvent(message, session),
+              m_handled(std::move(handled))
+        {
+        }
+        ~WatchedEvent() override { m_handled.set_value(); }
+
+    private:
+        std::promise<void> m_handled;
+    };
+
+    void PostEventAndAwaitIt()
+    {
+        std::promise<void> handled;
+        std::future<void> done = handled.get_future();
+        QCoreApplication::postEvent(QCoreApplication::instance(),
+                                    new WatchedEvent(message, m_session, std::move(handled)));
+        // Bounded so a caller that runs this on the interface thread fails instead of hanging.
+        done.wait_for(std::chrono::seconds(10));
+    }
+
     ScanCode Answer(const QString& call)
     {
         calls << call;
