@@ -10,6 +10,7 @@
 
 using namespace FrameMeasures;
 using namespace LocalAnalysisSteps;
+using namespace PageMeasures;
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 using namespace FrameMeasures;
 using namespace LocalAnalysisSteps;
+using namespace PageMeasures;
 
 namespace {
 
@@ -439,9 +440,9 @@ Problems BuildFrame2(CLayout& layout, const Frame2Rules& rules, const SectionGut
     const int oneRow = rules.pitchPerRow ? pageRowHeight : 0;
     const int edgeTolerance =
         rules.edgesWithinPageRow ? std::max(kFrame2EdgeTolerance, pageRowHeight) : kFrame2EdgeTolerance;
-    const std::vector<PictureCaptions::Picture> pictures =
-        rules.captionsOverlappingApart ? PictureCaptions::Pictures(layout)
-                                      : std::vector<PictureCaptions::Picture>{};
+    const std::vector<PageMeasures::Picture> pictures =
+        rules.captionsOverlappingApart ? PageMeasures::Pictures(layout)
+                                      : std::vector<PageMeasures::Picture>{};
     // A caption set into its picture's box, below or beside it, is as apart from it as one
     // clear of it.
     const auto overlappingCaption = [&](int levelA, const CBlock& a, int levelB, const CBlock& b) {

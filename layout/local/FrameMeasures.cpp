@@ -7,6 +7,7 @@
 #include <limits>
 
 using namespace LocalAnalysisSteps;
+using namespace PageMeasures;
 
 namespace FrameMeasures {
 

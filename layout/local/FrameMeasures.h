@@ -11,7 +11,6 @@ namespace FrameMeasures {
 
 // Edges of frame2 areas agree within this many units, inclusive.
 inline constexpr int kFrame2EdgeTolerance = 6;
-using LocalAnalysisSteps::kRuleMaxHeight;
 
 // Free entries and column numbers of the blocks of the level below, in level order.
 struct Candidates {
@@ -167,9 +166,6 @@ bool DifferentText(const LineGaps& a, const Rect& ra, const LineGaps& b, const R
 // The median height of the page's lines, rules and dashes left out: the height of its body
 // type.
 int PageRowHeight(const CLayout& layout);
-
-using PageMeasures::PageTypeHeight;
-using PageMeasures::TypeHeightOf;
 
 // Whether of two single rows one is set in type larger than the other's and than the page's
 // body type, both by half: a heading over or under a line of text. Single rows differ in

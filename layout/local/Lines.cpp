@@ -9,6 +9,7 @@
 #include <vector>
 
 using namespace LocalAnalysisSteps;
+using namespace PageMeasures;
 
 namespace {
 
@@ -54,9 +55,9 @@ Problems BuildLines(CLayout& layout, const LineRules& rules, SectionGutterStrips
     Problems problems;
     ClearLevel(layout, kLevelLines);
     sectionGutters.clear();
-    const std::vector<PictureCaptions::Picture> pictures =
-        rules.picturesLetteringApart ? PictureCaptions::Pictures(layout)
-                                      : std::vector<PictureCaptions::Picture>{};
+    const std::vector<PageMeasures::Picture> pictures =
+        rules.picturesLetteringApart ? PageMeasures::Pictures(layout)
+                                      : std::vector<PageMeasures::Picture>{};
     // Lettering inside a picture and a caption beside it on one row are read apart: a piece
     // joins a line only when both lie in the same picture's box, or both in none.
     const auto samePicture = [&pictures](const CBlock& a, const CBlock& b) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+using namespace PageMeasures;
+
 namespace LocalAnalysisSteps {
 
 bool Within(int value, int reference, int tolerance)

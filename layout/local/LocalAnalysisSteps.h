@@ -10,11 +10,6 @@
 
 namespace LocalAnalysisSteps {
 
-using PageMeasures::kRuleMaxHeight;
-using PageMeasures::OverlapHorizontally;
-using PageMeasures::OverlapVertically;
-using PageMeasures::Union;
-
 // Whether `value` lies within `tolerance` of `reference`, both bounds included.
 bool Within(int value, int reference, int tolerance);
 

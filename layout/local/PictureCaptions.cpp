@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace PageMeasures;
+
 namespace PictureCaptions {
 
 namespace {

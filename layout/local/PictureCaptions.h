@@ -10,18 +10,11 @@
 
 namespace PictureCaptions {
 
-using PageMeasures::AtLeastPieceSize;
-using PageMeasures::JoinedWithinReach;
-using PageMeasures::kLeastPieceTypeHeights;
-using PageMeasures::Picture;
-using PageMeasures::Pictures;
-using PageMeasures::WithinReach;
-
 // The index of the first picture that holds `r` as its lettering, or -1: at least half of `r`
 // lies in the picture's box, with the picture's ink over it and under it, or on its left and
 // on its right. A caption set into the box of a picture's pieces, under or beside them, has
 // picture ink on one side only.
-int PictureHolding(const std::vector<Picture>& pictures, const Rect& r);
+int PictureHolding(const std::vector<PageMeasures::Picture>& pictures, const Rect& r);
 
 // What a block of a level holds of the page's ink, read from its basic blocks.
 struct Ink {
@@ -38,7 +31,7 @@ Ink InkOf(const CLayout& layout, int level, const CBlock& block);
 // mostly in the box of one of `pictures`) and the other its caption: all text, of at most `maxRows` rows, at most half as high as the picture,
 // starting no higher than the picture, and held by no picture as its lettering (however much
 // of the picture's box it lies in). 0 rows: never.
-bool PictureAndCaption(const Ink& a, const Ink& b, const std::vector<Picture>& pictures, int maxRows);
+bool PictureAndCaption(const Ink& a, const Ink& b, const std::vector<PageMeasures::Picture>& pictures, int maxRows);
 
 // Whether one of two blocks is a picture (as PictureAndCaption reads it) and the other text set
 // round it: mostly ink other than a picture's (text, with a dash or a rule in it), none of its
@@ -46,7 +39,7 @@ bool PictureAndCaption(const Ink& a, const Ink& b, const std::vector<Picture>& p
 // own box taking in less than half of the picture's, a corner of it (a paragraph run round a
 // picture that juts into its column). Lettering inside the picture meets that box; an initial
 // set into a paragraph lies in the paragraph's box.
-bool TextRoundPicture(const Ink& a, const Ink& b, const std::vector<Picture>& pictures);
+bool TextRoundPicture(const Ink& a, const Ink& b, const std::vector<PageMeasures::Picture>& pictures);
 
 // What the merges of overlapping blocks leave apart: a picture and its caption of at most
 // `captionMaxRows` rows (0: none), and with `textRoundPictures` a picture and text set round it.

@@ -7,6 +7,7 @@
 #include <new>
 
 using namespace LocalAnalysisSteps;
+using namespace PageMeasures;
 
 Problems BuildSetsOfLines(CLayout& layout, const SetsOfLinesRules& rules)
 {
